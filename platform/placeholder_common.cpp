@@ -1,0 +1,1 @@
+// Keeps the common platform library non-empty until its first real unit lands.

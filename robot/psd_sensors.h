@@ -1,0 +1,5 @@
+// Distance-sensor operations on both IO back-ends.
+#pragma once
+
+// Sensor 1 front, 2 left, 3 right; a distance that grows with free space, -1 on failure.
+int PSDGetRaw(int psd);

@@ -1,0 +1,15 @@
+// The robot-control layer: every operation the maze solver may call, and the module
+// operations behind them. The maze solver includes this header and nothing else of robot/.
+#pragma once
+
+#include "robot/system.h"
+#include "robot/serial.h"
+#include "robot/hdt.h"
+#include "robot/servos_and_motors.h"
+#include "robot/psd_sensors.h"
+#include "robot/8-PCF8574.h"
+#include "robot/8-motor.h"
+#include "robot/8-tof_sensors.h"
+#include "robot/timer.h"
+#include "robot/8-vomega.h"
+#include "platform/lcd.h"
