@@ -1,1 +1,12 @@
+// IO back-end selection and the layer's operating-system services.
 #pragma once
+
+extern int OSInitialised;
+extern int OSVersionNUM;
+
+// 7 (IO board on the serial line) or 8 (direct-wired); chosen once per process.
+int OSVersionIO(char* text);
+int OSVersionIO7(char* text);
+int OSVersion(char* text);
+// Runs a shell command; its output, without a final newline, in one static buffer.
+char* OSExecute(const char* command);
