@@ -2,6 +2,17 @@
 // and the board's text commands.
 #pragma once
 
+// Module state of the link (robot/serial.cpp), visible for tests.
+extern char USBPATH1[256];
+extern char USBPATH2[256];
+extern char USBPATH3[256];
+extern char USBPATH4[256];
+extern int SERPathInit;  // 1 once the paths were loaded
+extern int SERType;      // current interface: 0 none yet, -1 after SERClose
+extern int SERBaud[5];   // by interface 1..4
+extern int SERHandshake[5];
+extern int fd;  // descriptor of the current port, negative when unusable
+
 int SERGetPaths();
 int SERInit(int interface, int baud, int handshake);
 int SERSet_interface_attribs(int fd, int speed, int parity, int handshake);
