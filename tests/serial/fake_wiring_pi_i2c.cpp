@@ -1,0 +1,11 @@
+#include "fake_wiring_pi_i2c.h"
+
+#include "platform/wiringPiI2C.h"
+
+int fakeI2CSetupResult = -1;
+int fakeI2CSetupCalls = 0;
+
+int wiringPiI2CSetup(int /*devId*/) {
+  ++fakeI2CSetupCalls;
+  return fakeI2CSetupResult;
+}

@@ -1,0 +1,277 @@
+// The serial link over a real pseudo-terminal, with the IO-board model on the master side.
+// Real time: the board answers within a millisecond or two; the link waits 100 ms for a text
+// reply, so the margins are wide.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "kit.h"
+#include "robot/serial.h"
+#include "sim/io_board.h"
+#include "sim/pty_server.h"
+
+namespace {
+
+using sim::ProbeAnswer;
+
+class SerialLink : public testing::Test {
+ protected:
+  void SetUp() override {
+    kit::resetLink();
+    server_ = std::make_unique<sim::PtyServer>(board_);
+    kit::writeHdt("USB 1 IOBoard\n");
+    kit::setUsbOutput("usb-Kit_IOBoard_01-if00:" + server_->slavePath() + "\n");
+  }
+  void TearDown() override {
+    kit::resetLink();
+    server_.reset();
+  }
+
+  template <class F>
+  void onBoard(F&& f) {
+    server_->withDevice(f);
+  }
+
+  termios lineSettings() const {
+    termios tio{};
+    EXPECT_EQ(tcgetattr(fd, &tio), 0);
+    return tio;
+  }
+
+  sim::IoBoard board_;
+  std::unique_ptr<sim::PtyServer> server_;
+};
+
+struct BaudCase {
+  int baud;
+  speed_t speed;
+};
+
+class SerialBaud : public SerialLink, public testing::WithParamInterface<BaudCase> {};
+
+TEST_P(SerialBaud, OpensRaw8N1AtTheRate) {
+  ASSERT_EQ(SERInit(1, GetParam().baud, 0), 0);
+  EXPECT_EQ(SERType, 1);
+  EXPECT_EQ(SERBaud[1], GetParam().baud);
+  termios tio = lineSettings();
+  EXPECT_EQ(cfgetospeed(&tio), GetParam().speed);
+  EXPECT_EQ(cfgetispeed(&tio), GetParam().speed);
+  EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(tio.c_cflag & (PARENB | PARODD | CSTOPB | CRTSCTS), 0u);
+  EXPECT_EQ(tio.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+  EXPECT_EQ(tio.c_iflag &
+                (IGNBRK | IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK),
+            0u);
+  EXPECT_EQ(tio.c_lflag, 0u);
+  EXPECT_EQ(tio.c_oflag, 0u);
+  EXPECT_EQ(tio.c_cc[VMIN], 0);
+  EXPECT_EQ(tio.c_cc[VTIME], 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SerialBaud,
+                         testing::Values(BaudCase{115200, B115200}, BaudCase{9600, B9600},
+                                         BaudCase{230400, B230400}, BaudCase{50, B50},
+                                         BaudCase{1800, B1800}));
+
+TEST_F(SerialLink, BadRateLeavesThePortOpenButUnconfigured) {
+  auto printed = kit::printedBy([] { EXPECT_EQ(SERInit(1, 9601, 0), 1); });
+  EXPECT_EQ(printed.out, "invalid baud rate!!!\n");
+  EXPECT_EQ(SERType, 1);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(lineSettings().c_lflag & ICANON, 0u);  // still the kernel's defaults
+}
+
+TEST_F(SerialLink, BadInterfaceChangesNothing) {
+  ASSERT_EQ(SERInit(1, 115200, 0), 0);
+  int current = fd;
+  auto printed = kit::printedBy([] { EXPECT_EQ(SERInit(5, 115200, 0), 1); });
+  EXPECT_EQ(printed.err, "incorrect interface, 5 invalid\n");
+  EXPECT_EQ(SERType, 1);
+  EXPECT_EQ(fd, current);
+}
+
+TEST_F(SerialLink, ReopenMakesTheNewDescriptorCurrentAndClosesTheOld) {
+  ASSERT_EQ(SERInit(1, 115200, 0), 0);
+  int first = fd;
+  ASSERT_EQ(SERInit(1, 9600, 0), 0);
+  EXPECT_NE(fd, first);
+  EXPECT_EQ(fcntl(first, F_GETFD), -1);  // closed, not leaked
+  termios tio = lineSettings();
+  EXPECT_EQ(cfgetospeed(&tio), B9600);
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(SERInit(1, 115200, 0), 0);
+  EXPECT_LE(fd, first + 1);
+}
+
+TEST_F(SerialLink, CarriageReturnsFromTheBoardArriveUnchanged) {
+  onBoard([&] { board_.setTextReply("crlf", ">\r\n\r>"); });
+  ASSERT_EQ(SERInit(1, 115200, 0), 0);
+  SERSend(1, "crlf\r");
+  std::string got;
+  for (int i = 0; i < 5 && got.size() < 5; ++i) got += static_cast<char>(SERReceiveChar(1));
+  EXPECT_EQ(got, ">\r\n\r>");
+}
+
+struct ProbeCase {
+  ProbeAnswer answer;
+  int result;
+  bool portStaysOpen;
+};
+
+class SerialProbe : public SerialLink, public testing::WithParamInterface<ProbeCase> {};
+
+TEST_P(SerialProbe, AnswersAsTheBoardDoes) {
+  onBoard([&] { board_.setProbeAnswer(GetParam().answer); });
+  ASSERT_EQ(SERInit(1, 115200, 0), 0);
+  EXPECT_EQ(SERCheck(1), GetParam().result);
+  if (GetParam().portStaysOpen) {
+    EXPECT_EQ(SERType, 1);
+    EXPECT_GE(fd, 0);
+  } else {
+    EXPECT_EQ(SERType, -1);
+    EXPECT_LT(fd, 0);
+  }
+}
+
+// A board that only ever answers other bytes runs all 1000 tries, quickly.
+INSTANTIATE_TEST_SUITE_P(Boards, SerialProbe,
+                         testing::Values(ProbeCase{ProbeAnswer::Ready, 0, true},
+                                         ProbeCase{ProbeAnswer::Refuse, 1, true},
+                                         ProbeCase{ProbeAnswer::OtherBytes, 1, false}));
+
+TEST_F(SerialLink, ProbeOpensTheInterfaceItself) {
+  EXPECT_EQ(SERCheck(1), 0);
+  EXPECT_EQ(SERType, 1);
+}
+
+TEST_F(SerialLink, ClosedInterfaceReopensWithItsRecordedSettings) {
+  ASSERT_EQ(SERInit(1, 57600, 7), 0);
+  EXPECT_EQ(SERClose(1), 0);
+  EXPECT_EQ(SERType, -1);
+  EXPECT_LT(fd, 0);
+  EXPECT_EQ(SERSendChar(1, '\r'), 0);
+  EXPECT_EQ(SERType, 1);
+  EXPECT_EQ(SERHandshake[1], 7);
+  termios tio = lineSettings();
+  EXPECT_EQ(cfgetospeed(&tio), B57600);
+  EXPECT_EQ(SERReceiveChar(1), '>');
+}
+
+TEST_F(SerialLink, ReceiveFillsAtMostSizeLessOneAndTerminates) {
+  onBoard([&] { board_.setTextReply("long", ">abcdefgh>"); });
+  ASSERT_EQ(SERInit(1, 115200, 0), 0);
+  SERSend(1, "long\r");
+  usleep(20000);
+  char buf[5];
+  std::memset(buf, 'z', sizeof buf);
+  EXPECT_EQ(SERReceive(1, buf, sizeof buf), 4);
+  EXPECT_STREQ(buf, ">abc");
+  EXPECT_EQ(SERReceive(1, buf, 0), -1);
+}
+
+TEST_F(SerialLink, UnusableDescriptorFailsAtOnce) {
+  kit::setUsbOutput("usb-Kit_IOBoard_01-if00:/nonexistent/tty\n");
+  auto printed = kit::printedBy([] {
+    EXPECT_EQ(SERInit(1, 115200, 0), 1);
+    EXPECT_EQ(SERSendChar(1, 'x'), 1);
+    EXPECT_EQ(SERReceiveChar(1), ' ');
+    char buf[8] = "old";
+    EXPECT_LT(SERReceive(1, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "");
+  });
+  EXPECT_EQ(printed.err, "error opening port /nonexistent/tty\n");
+}
+
+TEST_F(SerialLink, FlushDiscardsTheRestOfAReply) {
+  // 2000 bytes take about 174 ms on the wire; the flush comes after about 20 ms.
+  onBoard([&] { board_.setTextReply("flood", std::string(2000, 'f')); });
+  ASSERT_EQ(SERInit(1, 115200, 0), 0);
+  SERSend(1, "flood\r");
+  usleep(20000);
+  SERFlush(1);
+  usleep(300000);
+  char buf[4096];
+  int n = SERReceive(1, buf, sizeof buf);
+  EXPECT_LT(n, 1000);
+}
+
+TEST_F(SerialLink, TextCommandNeedsAPromptFirst) {
+  onBoard([&] { board_.setTextReply("bad", "no"); });
+  ASSERT_EQ(SERInit(1, 115200, 0), 0);
+  EXPECT_EQ(SERCommand("O 0\r"), 0);
+  auto printed = kit::printedBy([] { EXPECT_EQ(SERCommand("bad\r"), 1); });
+  std::string once = "error: repeat cmd: bad\r; reply: no\n";
+  EXPECT_EQ(printed.err, once + once + once + once + once);
+}
+
+struct ReplyCase {
+  int kind;
+  const char* reply;
+  int result;
+  int a;             // kind 1 and 2: the first value
+  const char* text;  // kind 4
+  int converted;     // fields converted, in the failure message
+};
+
+class SerialComRet : public SerialLink, public testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(SerialComRet, ParsesTheReply) {
+  const ReplyCase& c = GetParam();
+  onBoard([&] { board_.setTextReply("q", c.reply); });
+  ASSERT_EQ(SERInit(1, 115200, 0), 0);
+  int a = -99, b = -99, cc = -99;
+  char text[8] = "";
+  kit::Printed printed =
+      kit::printedBy([&] { EXPECT_EQ(SERComRet("q\r", c.kind, a, b, cc, text), c.result); });
+  if (c.kind == 4) {
+    EXPECT_STREQ(text, c.text);
+  } else {
+    EXPECT_EQ(a, c.a);
+  }
+  if (c.result == 0) {
+    EXPECT_EQ(printed.err, "");
+  } else {
+    std::string once = "error repeat cmd (read " + std::to_string(c.converted) + " values of " +
+                       std::to_string(c.kind) + "): q\r\nreply: " + c.reply + "\n";
+    EXPECT_EQ(printed.err, once + once + once + once + once);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, SerialComRet,
+    testing::Values(ReplyCase{1, "> 42>", 0, 42, "", 3}, ReplyCase{1, ">-7>", 0, -7, "", 3},
+                    ReplyCase{1, ">42 >", 1, 42, "", 3},  // closing character is the blank
+                    ReplyCase{1, ">42", 1, 42, "", 2}, ReplyCase{1, ">x>", 1, -99, "", 1},
+                    ReplyCase{1, ">99999999999>", 1, -99, "", 1},  // outside int: unconverted
+                    ReplyCase{1, "#42>", 1, 42, "", 3}, ReplyCase{2, ">1 -2>", 0, 1, "", 4},
+                    ReplyCase{2, ">12>", 1, 12, "", 2}, ReplyCase{4, ">2.10>", 0, 0, "2.10", 6},
+                    ReplyCase{4, ">ab>", 1, 0, "ab>", 4}, ReplyCase{4, ">abcd", 1, 0, "abcd", 5}));
+
+TEST_F(SerialLink, ComRetWrappersFillTheirTargets) {
+  onBoard([&] {
+    board_.setTextReply("one", ">5>");
+    board_.setTextReply("three", ">1 2 3>");
+  });
+  ASSERT_EQ(SERInit(1, 115200, 0), 0);
+  int a = 0, b = 0, c = 0;
+  EXPECT_EQ(SERComRet1("one\r", a), 0);
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(SERComRet3("three\r", a, b, c), 0);
+  EXPECT_EQ(a * 100 + b * 10 + c, 123);
+  char text[5];
+  EXPECT_EQ(SERComRet4("v\r", text), 0);
+  EXPECT_STREQ(text, "1.07");
+}
+
+TEST_F(SerialLink, UnknownReplyKindFailsAtOnce) {
+  ASSERT_EQ(SERInit(1, 115200, 0), 0);
+  int a = 0, b = 0, c = 0;
+  auto printed = kit::printedBy([&] { EXPECT_EQ(SERComRet("v\r", 5, a, b, c, nullptr), 1); });
+  EXPECT_EQ(printed.err, "SERCmd 5 parameters\n");
+}
+
+}  // namespace
