@@ -42,6 +42,9 @@ constexpr int64_t kFlushWaitUs = 3000;
 constexpr int64_t kCommandReplyWaitUs = 100000;
 constexpr int64_t kCommandRetryWaitUs = 50000;
 constexpr int kReplyCapacity = 200;
+constexpr int kProbeByte = 0x0D;  // carriage return
+constexpr int kReady = '>';       // the board's prompt, also the frame of value replies
+constexpr int kRefused = '#';
 
 char* pathOf(int interface) {
   switch (interface) {
@@ -191,7 +194,7 @@ int parseReply(const char* reply, int kind, int& a, int& b, int& c, char* text, 
     for (int i = 0; i < 4 && complete; ++i) complete = parser.character(dst[i]);
     if (complete) complete = parser.character(close);
     if (text != nullptr) text[4] = '\0';
-    framed = complete && open == '>' && close == '>';
+    framed = complete && open == kReady && close == kReady;
     return parser.converted();
   }
   int* targets[3] = {&a, &b, &c};
@@ -199,7 +202,7 @@ int parseReply(const char* reply, int kind, int& a, int& b, int& c, char* text, 
     if (!parser.integer(*targets[i])) return parser.converted();
   }
   if (!parser.character(close)) return parser.converted();
-  framed = open == '>' && close == '>';
+  framed = open == kReady && close == kReady;
   return parser.converted();
 }
 
@@ -373,13 +376,13 @@ int SERReceiveChar(int interface) {
 int SERCheck(int interface) {
   useInterface(interface);
   for (int attempt = 0; attempt < kProbeTries; ++attempt) {
-    SERSendChar(interface, '\r');
+    SERSendChar(interface, kProbeByte);
     clockSleepUs(kProbeReplyWaitUs);
-    if (SERReceiveChar(interface) == '>') {
+    if (SERReceiveChar(interface) == kReady) {
       SERFlush(interface);
       return 0;
     }
-    if (SERReceiveChar(interface) == '#') {
+    if (SERReceiveChar(interface) == kRefused) {
       SERFlush(interface);
       return 1;
     }
@@ -409,7 +412,7 @@ int SERCommand(const char* cmd) {
     clockSleepUs(kCommandReplyWaitUs);
     char reply[kReplyCapacity];
     if (SERReceive(1, reply, sizeof reply) > 0) {
-      if (reply[0] == '>') return 0;
+      if (reply[0] == kReady) return 0;
       std::fprintf(stderr, "error: repeat cmd: %s; reply: %s\n", cmd, reply);
     }
     clockSleepUs(kCommandRetryWaitUs);

@@ -65,7 +65,7 @@ TEST_F(System, NoBusAndNoDeviceStillChoosesVersion7Once) {
 TEST_F(System, FindsTheBoardOpensItAt115200AndReadsItsVersion) {
   // The project's own usbSearch, over a by-id folder whose link leads to the board.
   server_ = std::make_unique<sim::PtyServer>(board_);
-  std::string byId = test_files::scratchDir() + "/by-id";
+  std::string byId = test_files::scratchDir() + "/board-by-id";
   std::filesystem::create_directories(byId);
   std::filesystem::create_symlink(server_->slavePath(), byId + "/usb-Kit_IOBoard_01-if00");
   kit::useProjectUsbSearch(byId);

@@ -16,7 +16,7 @@ std::string runUsbSearch(const std::string& dir) {
 }
 
 TEST(UsbSearch, ListsEachLinkWithWhereItLeads) {
-  std::string root = test_files::scratchDir();
+  std::string root = test_files::scratchDir() + "/lister";
   std::string byId = root + "/by-id";
   std::filesystem::create_directories(byId);
   test_files::write(root + "/ttyACM7", "");
