@@ -152,8 +152,10 @@ void load_from_environment(World& w) {
   }
   Options options;
   if (const char* stall = std::getenv("MAZE_DOUBLE_STALL")) {
-    options.stall_turn = std::string(stall) == "turn";
-    options.stall_drive = std::string(stall) == "drive";
+    const std::string what = stall;
+    options.stall_turn = what == "turn" || what == "turn-failed";
+    options.stalled_reading = what == "turn-failed" ? -1 : 0;
+    options.stall_drive = what == "drive";
   }
   w.reset(*maze, x, y, heading, options);
   w.report_at_exit();
