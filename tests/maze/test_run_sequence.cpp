@@ -129,6 +129,34 @@ TEST(RunSequence, BadTargetsAreAskedAgainUntilAValidOneArrives) {
   EXPECT_NE(robot_report(run).find("cell 1 0, heading 3"), std::string::npos) << run.err;
 }
 
+struct FirstTurnCase {
+  const char* name;
+  const char* maze;
+  const char* start;
+  const char* events;  // every turn and move of the run, target 1 1 (the west cell)
+};
+
+class FirstExplorationEnd : public ::testing::TestWithParam<FirstTurnCase> {};
+
+TEST_P(FirstExplorationEnd, DecidesTheTurnToFaceSouth) {
+  const FirstTurnCase c = GetParam();
+  const ProgramRun run =
+      run_program(c.maze, "1 1\n", {std::string("MAZE_DOUBLE_START=") + c.start});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(robot_report(run).find(c.events), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headings, FirstExplorationEnd,
+    ::testing::Values(
+        FirstTurnCase{"North", "closed_1x1.txt", "0 0 0", "events [turn 2]\n"},
+        FirstTurnCase{"West", "corridor_2x1.txt", "0 0 0",
+                      "events [turn -1] [move 3] [turn 2] [move 1] [turn 1]\n"},
+        FirstTurnCase{"East", "corridor_2x1.txt", "1 0 0",
+                      "events [turn 1] [move 1] [turn 2] [move 3] [turn -1] [turn -1] [move 1]\n"},
+        FirstTurnCase{"South", "open_2x2.txt", "0 0 0", "[turn 1] [move 1] [turn 1] [move 2]\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct EndCase {
   const char* name;
   const char* input;
