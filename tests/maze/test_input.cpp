@@ -1,0 +1,91 @@
+// Reading the typed target: white space of any kind, words that are not integers, cells
+// off the map and the end of input.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "maze/maze_func_input.h"
+#include "maze_state.h"
+
+namespace {
+
+const std::string question = "请输入目标点的X,Y坐标值 用空格隔开并回车\n";
+
+struct InputCase {
+  const char* name;
+  const char* input;
+  bool read;
+  int x, y;
+  int asked_again;  // how often the question was repeated
+};
+
+class TargetInput : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(TargetInput, ReadsAValidCellOrReportsTheEnd) {
+  const InputCase c = GetParam();
+  maze_test::reset_maze_state();
+  std::string text = c.input;
+  std::FILE* in = fmemopen(text.data(), text.size(), "r");
+  if (text.empty()) in = std::fopen("/dev/null", "r");
+  ASSERT_NE(in, nullptr);
+
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const bool read = read_target(in, 4, 3);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string messages = testing::internal::GetCapturedStderr();
+  std::fclose(in);
+
+  EXPECT_EQ(read, c.read);
+  if (c.read) {
+    EXPECT_EQ(target_x, c.x);
+    EXPECT_EQ(target_y, c.y);
+  }
+  std::string repeated;
+  std::string message_lines;
+  for (int i = 0; i < c.asked_again; ++i) {
+    repeated += question;
+    message_lines += "target must be two integers: X in 1..4, Y in 1..3\n";
+  }
+  EXPECT_EQ(out, repeated);
+  EXPECT_EQ(messages, message_lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, TargetInput,
+    ::testing::Values(InputCase{"SpaceSeparated", "3 2\n", true, 3, 2, 0},
+                      InputCase{"OnTwoLines", "3\n2\n", true, 3, 2, 0},
+                      InputCase{"TabsAndNoFinalNewline", "\t 4\t\t3", true, 4, 3, 0},
+                      InputCase{"SignedPlus", "+1 +1\n", true, 1, 1, 0},
+                      InputCase{"OutsideThenInside", "5 1\n4 4\n0 1\n1 0\n2 2\n", true, 2, 2, 4},
+                      InputCase{"NegativeThenInside", "-1 1\n1 1\n", true, 1, 1, 1},
+                      InputCase{"HugeNumbersAreOffTheMap",
+                                "99999999999999999999 1\n-99999999999 2\n1 2\n", true, 1, 2, 2},
+                      InputCase{"WordDropsTheRestOfItsLine", "abc 2 2\n3 3\n", true, 3, 3, 1},
+                      InputCase{"DigitsWithTrailingLetters", "2x 1\n1 1\n", true, 1, 1, 1},
+                      InputCase{"SecondWordNotANumber", "1 y 2 2\n1 3\n", true, 1, 3, 1},
+                      InputCase{"WordAtTheEndOfItsLine", "4 q\n2 1\n", true, 2, 1, 1},
+                      InputCase{"EmptyInput", "", false, 0, 0, 0},
+                      InputCase{"OnlyWhiteSpace", " \n\t\n", false, 0, 0, 0},
+                      InputCase{"OneNumberThenEnd", "3", false, 0, 0, 0},
+                      InputCase{"OnlyBadWords", "what\nno\n", false, 0, 0, 2},
+                      InputCase{"OutsideThenEnd", "9 9\n", false, 0, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TargetInputWord, VeryLongWordIsNotANumberAndIsDroppedWithItsLine) {
+  maze_test::reset_maze_state();
+  std::string text = std::string(10000, '7') + " 1 1\n2 3\n";
+  std::FILE* in = fmemopen(text.data(), text.size(), "r");
+  ASSERT_NE(in, nullptr);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(read_target(in, 4, 3));
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  std::fclose(in);
+  EXPECT_EQ(target_x, 2);
+  EXPECT_EQ(target_y, 3);
+}
+
+}  // namespace

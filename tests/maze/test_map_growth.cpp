@@ -1,0 +1,158 @@
+// Recording sides, growing the map, and flattening it.
+#include <gtest/gtest.h>
+
+#include "maze/maze_func_array.h"
+#include "maze/maze_func_explore.h"
+#include "maze_state.h"
+
+namespace {
+
+using maze_test::open_map;
+using maze_test::reset_maze_state;
+
+// The flag of side d of cell (x, y), read straight from the grid.
+int edge_flag(int x, int y, int d) {
+  switch (d) {
+    case 0:
+      return wall[x][y + 1][0];
+    case 1:
+      return wall[x][y][1];
+    case 2:
+      return wall[x][y][0];
+    default:
+      return wall[x + 1][y][1];
+  }
+}
+
+class MapGrowth : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_maze_state(); }
+};
+
+struct GrowthCase {
+  int dir;             // as passed, not reduced
+  int columns, rows;   // of mark afterwards
+  int cell_x, cell_y;  // where the observed (and the robot's) cell is afterwards
+};
+
+class GrowthToward : public MapGrowth, public ::testing::WithParamInterface<GrowthCase> {};
+
+TEST_P(GrowthToward, KeepsGridsRectangularShiftsTheRobotAndKeepsFlagsOnTheirEdges) {
+  const GrowthCase c = GetParam();
+  const int d = ((c.dir % 4) + 4) % 4;
+  // Walls on the three other sides first: none of them grows the map.
+  for (int side = 0; side < 4; ++side)
+    if (side != d) maze_entry(0, 0, side, 0);
+  ASSERT_EQ(mark.size(), 1u);
+
+  maze_entry(0, 0, c.dir, 1);
+
+  ASSERT_EQ(static_cast<int>(mark.size()), c.columns);
+  ASSERT_EQ(static_cast<int>(wall.size()), c.columns + 1);
+  for (const auto& column : mark) EXPECT_EQ(static_cast<int>(column.size()), c.rows);
+  for (const auto& column : wall) EXPECT_EQ(static_cast<int>(column.size()), c.rows + 1);
+  EXPECT_EQ(rob_x, c.cell_x);
+  EXPECT_EQ(rob_x0, c.cell_x);
+  EXPECT_EQ(rob_y, c.cell_y);
+  EXPECT_EQ(rob_y0, c.cell_y);
+  for (int side = 0; side < 4; ++side)
+    EXPECT_EQ(edge_flag(c.cell_x, c.cell_y, side), side == d ? 0 : 1) << "side " << side;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSide, GrowthToward,
+                         ::testing::Values(GrowthCase{0, 1, 2, 0, 0}, GrowthCase{1, 2, 1, 1, 0},
+                                           GrowthCase{2, 1, 2, 0, 1}, GrowthCase{3, 2, 1, 0, 0},
+                                           GrowthCase{-1, 2, 1, 0, 0}, GrowthCase{5, 2, 1, 1, 0}));
+
+TEST_F(MapGrowth, WallOnTheEdgeIsRecordedInTheExtraColumnWithoutGrowth) {
+  maze_entry(0, 0, -1, 0);
+  EXPECT_EQ(mark.size(), 1u);
+  EXPECT_EQ(wall[1][0][1], 1);
+}
+
+TEST_F(MapGrowth, SouthGrowthCarriesAWestWallAlong) {
+  maze_entry(0, 0, 1, 0);
+  ASSERT_EQ(wall[0][0][1], 1);
+  maze_entry(0, 0, 2, 1);
+  EXPECT_EQ(rob_y, 1);
+  EXPECT_EQ(rob_y0, 1);
+  EXPECT_EQ(wall[0][1][1], 1);
+  EXPECT_EQ(wall[0][1][0], 0);
+  EXPECT_EQ(wall[0][0][1], 0);
+}
+
+TEST_F(MapGrowth, NorthAndEastGrowthTurnTheOldExtraEdgesIntoInnerEdges) {
+  // A wall recorded on the north edge of (0, 0) in a 1 x 2 map, then growth east from (0, 1):
+  // the wall keeps being the edge between (0, 0) and (0, 1).
+  maze_entry(0, 0, 0, 1);
+  maze_entry(0, 0, 0, 0);
+  maze_entry(0, 1, 3, 1);
+  EXPECT_EQ(wall[0][1][0], 1);
+  EXPECT_EQ(wall[1][1][1], 0);
+  EXPECT_EQ(mark.size(), 2u);
+  EXPECT_EQ(mark[1].size(), 2u);
+}
+
+TEST_F(MapGrowth, OpenSideTowardTheInsideNeverGrows) {
+  open_map(2, 1);
+  maze_entry(0, 0, 3, 1);
+  EXPECT_EQ(mark.size(), 2u);
+  EXPECT_EQ(wall[1][0][1], 0);
+}
+
+TEST_F(MapGrowth, LaterObservationReplacesTheEarlierFlag) {
+  open_map(2, 1);
+  maze_entry(0, 0, 3, 0);
+  EXPECT_EQ(wall[1][0][1], 1);
+  maze_entry(0, 0, 3, 1);
+  EXPECT_EQ(wall[1][0][1], 0);
+  maze_entry(1, 0, 1, 0);
+  EXPECT_EQ(wall[1][0][1], 1);
+}
+
+TEST_F(MapGrowth, EmptyGridsAreReportedAndLeftAlone) {
+  testing::internal::CaptureStdout();
+  mark.clear();
+  maze_entry(0, 0, 1, 1);
+  wall.clear();
+  mark.assign(1, std::vector<int>(1, 0));
+  maze_entry(0, 0, 0, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "error: mark or wall empty\nerror: mark or wall empty\n");
+  EXPECT_TRUE(wall.empty());
+  EXPECT_EQ(rob_x, 0);
+}
+
+TEST_F(MapGrowth, FlatteningCopiesEveryCellAndEveryEdgeIncludingTheExtraOnes) {
+  open_map(2, 3);
+  mark[1][2] = 1;
+  mark[0][1] = 1;
+  wall[2][3] = {1, 1};  // the never-written corner is copied as well
+  wall[1][2][1] = 1;
+  std::vector<int> copy_mark(6, 7), copy_wall(3 * 4 * 2, 7);
+  array_copy_mark(2, 3, copy_mark.data());
+  array_copy_wall(2, 3, copy_wall.data());
+  EXPECT_EQ(copy_mark, (std::vector<int>{0, 1, 0, 0, 0, 1}));
+  for (int x = 0; x <= 2; ++x)
+    for (int y = 0; y <= 3; ++y)
+      for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(copy_wall[(x * 4 + y) * 2 + k], wall[x][y][k]) << x << ' ' << y << ' ' << k;
+  EXPECT_EQ(copy_wall[(2 * 4 + 3) * 2 + 1], 1);
+}
+
+TEST_F(MapGrowth, OneCellMapFlattensToEightWallValues) {
+  wall[1][1] = {1, 1};
+  std::vector<int> copy_wall(9, 7);
+  array_copy_wall(1, 1, copy_wall.data());
+  EXPECT_EQ(copy_wall, (std::vector<int>{0, 0, 0, 0, 0, 0, 1, 1, 7}));
+}
+
+TEST_F(MapGrowth, NegativeOneFillsExactlyTheGivenSize) {
+  std::vector<int> arr{5, 5, 5};
+  array_negative_one(0, arr.data());
+  EXPECT_EQ(arr, (std::vector<int>{5, 5, 5}));
+  array_negative_one(2, arr.data());
+  EXPECT_EQ(arr, (std::vector<int>{-1, -1, 5}));
+}
+
+}  // namespace

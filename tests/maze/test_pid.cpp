@@ -1,0 +1,186 @@
+// The wall-following straight drive and its controller arithmetic.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "maze/maze_func_pid.h"
+#include "world_fixture.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const char* const corridor =
+    "o---o\n"
+    "|   |\n"
+    "o   o\n"
+    "|   |\n"
+    "o   o\n"
+    "|   |\n"
+    "o---o\n";
+
+class Pid : public maze_test::WorldTest {
+ protected:
+  maze_double::World& in_corridor(const maze_double::Options& options = {}) {
+    return place(corridor, 0, 0, 0, options);
+  }
+  // The last two motor commands, right first as the step sends them.
+  Strings last_commands() const {
+    const Strings motors = calls_named({"MOTORDriveRaw"});
+    return Strings(motors.end() - 2, motors.end());
+  }
+};
+
+struct StepCase {
+  int err;
+  int correction;
+  const char* right;
+  const char* left;
+};
+
+class PidStep : public Pid, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(PidStep, FromClearedTermsGivesTheClampedCorrection) {
+  const StepCase c = GetParam();
+  in_corridor();
+  err = c.err;
+  PID_AL();
+  EXPECT_EQ(Kpid_speed, c.correction);
+  EXPECT_EQ(last_commands(), (Strings{c.right, c.left}));
+  EXPECT_EQ(err_old, c.err);
+  EXPECT_EQ(err_diff, c.err);
+  EXPECT_EQ(err_sum, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, PidStep,
+    ::testing::Values(StepCase{10, 2, "MOTORDriveRaw(2,17)", "MOTORDriveRaw(1,14)"},
+                      StepCase{1, 1, "MOTORDriveRaw(2,16)", "MOTORDriveRaw(1,15)"},
+                      StepCase{-1, -1, "MOTORDriveRaw(2,14)", "MOTORDriveRaw(1,17)"},
+                      StepCase{0, 0, "MOTORDriveRaw(2,15)", "MOTORDriveRaw(1,16)"},
+                      StepCase{-40, -2, "MOTORDriveRaw(2,13)", "MOTORDriveRaw(1,18)"}));
+
+TEST_F(Pid, SumTermAloneNeverChangesTheCommand) {
+  in_corridor();
+  err_sum = 199;
+  err_old = 0;
+  err = 0;
+  PID_AL();  // 0.004 * 199 = 0.796, truncated to 0
+  EXPECT_EQ(Kpid_speed, 0);
+  EXPECT_EQ(err_sum, 199);
+}
+
+TEST_F(Pid, ErrorSumStaysWithinItsLimitWhateverTheCycles) {
+  struct Case {
+    int err, cycles, sum;
+  };
+  for (const Case c : {Case{150, 2, 200}, Case{-150, 4, -200}, Case{200, 1, 200},
+                       Case{-60, 3, -180}, Case{30, 500, 200}}) {
+    in_corridor();
+    err_sum = err_old = 0;
+    for (int i = 0; i < c.cycles; ++i) {
+      err = c.err;
+      PID_AL();
+      EXPECT_LE(err_sum, eI_max);
+      EXPECT_GE(err_sum, -eI_max);
+    }
+    EXPECT_EQ(err_sum, c.sum) << c.err << " x" << c.cycles;
+  }
+}
+
+TEST_F(Pid, ClampsHoldTheirLimitsOnBothSides) {
+  struct Case {
+    int in, out;
+  };
+  for (const Case c :
+       {Case{201, 200}, Case{200, 200}, Case{-200, -200}, Case{-999, -200}, Case{17, 17}}) {
+    err_sum = c.in;
+    eI_xianfu();
+    EXPECT_EQ(err_sum, c.out);
+  }
+  for (const Case c : {Case{12, 2}, Case{2, 2}, Case{-2, -2}, Case{-7, -2}, Case{1, 1}}) {
+    Kpid_speed = c.in;
+    pid_speed_xianfu();
+    EXPECT_EQ(Kpid_speed, c.out);
+  }
+}
+
+struct WindowCase {
+  int left_raw, right_raw;  // sensor readings: the left one carries its 16 mm offset
+  int err;
+  bool no_wall;
+};
+
+class PidWindow : public Pid, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(PidWindow, SideReadingsChooseTheErrorByTheFirstCaseThatApplies) {
+  const WindowCase c = GetParam();
+  auto& w = in_corridor();
+  err_sum = 50;
+  err_old = 7;
+  // A front reading of 97 (95 after its offset) ends the drive after this one cycle.
+  w.script_sensor(1, {97});
+  w.script_sensor(2, {c.left_raw});
+  w.script_sensor(3, {c.right_raw});
+  PIDStraight();
+  EXPECT_EQ(err, c.err);
+  EXPECT_EQ(calls_named({"PSDGetRaw"}), (Strings{"PSDGetRaw(1)", "PSDGetRaw(2)", "PSDGetRaw(3)"}));
+  if (c.no_wall) {
+    // No wall in range: the terms start over and the base commands go out.
+    EXPECT_EQ(err_sum, 0);
+    EXPECT_EQ(last_commands(), (Strings{"MOTORDriveRaw(2,15)", "MOTORDriveRaw(1,16)"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PidWindow,
+                         ::testing::Values(WindowCase{76, 50, 10, false},    // both walls
+                                           WindowCase{141, 60, 38, false},   // left 125: left
+                                           WindowCase{166, 90, -3, false},   // left 150: right
+                                           WindowCase{140, 124, 0, false},   // both at 124
+                                           WindowCase{36, 300, 0, true},     // left 20: none
+                                           WindowCase{37, 300, -66, false},  // left 21: left
+                                           WindowCase{300, 21, 66, false},   // right 21: right
+                                           WindowCase{300, 20, 0, true},     // right 20: none
+                                           WindowCase{-1, -1, 0, true},      // failed reads
+                                           WindowCase{1000, 1000, 0, true}));
+
+TEST_F(Pid, StartsTheMotorsRightFirstAndReturnsWithThemRunning) {
+  auto& w = in_corridor();
+  PIDStraight();
+  const Strings motors = calls_named({"MOTORDriveRaw", "VWGetPosition"});
+  EXPECT_EQ(Strings(motors.begin(), motors.begin() + 3),
+            (Strings{"VWGetPosition()", "MOTORDriveRaw(2,15)", "MOTORDriveRaw(1,16)"}));
+  EXPECT_GT(w.left(), 0);
+  EXPECT_GT(w.right(), 0);
+}
+
+TEST_F(Pid, FrontReadingEndsTheDriveAtNinetySevenButNotNinetyEight) {
+  struct Case {
+    std::vector<int> front;
+    int cycles;
+  };
+  for (const Case& c : {Case{{97}, 1}, Case{{98, 98, 97}, 3}, Case{{-1}, 1}, Case{{96}, 1}}) {
+    auto& w = in_corridor();
+    w.script_sensor(1, c.front);
+    PIDStraight();
+    EXPECT_EQ(static_cast<int>(calls_named({"PSDGetRaw(1)"}).size()), c.cycles);
+  }
+}
+
+TEST_F(Pid, EndsInTheFirstCycleWhoseDistanceReachesTheMoveLength) {
+  struct Case {
+    int step, x0, y0, cycles;
+  };
+  // 30 mm per pose read reaches 330 exactly in cycle 11; 33 reaches 330 in cycle 10.
+  for (const Case c : {Case{30, 0, 0, 11}, Case{33, 0, 0, 10}, Case{29, -500, 1200, 12}}) {
+    maze_double::Options options;
+    options.drive_step = c.step;
+    auto& w = in_corridor(options);
+    w.set_pose(c.x0, c.y0);
+    PIDStraight();
+    EXPECT_EQ(static_cast<int>(calls_named({"PSDGetRaw(1)"}).size()), c.cycles) << c.step;
+  }
+}
+
+}  // namespace
