@@ -28,7 +28,23 @@ termios freshLineSettings() {
 }  // namespace
 
 SerialPorts::SerialPorts(VirtualClock& clock, FileDescriptors& fds, const MachineTiming& timing)
-    : clock_(clock), fds_(fds), timing_(timing) {}
+    : clock_(clock), fds_(fds), timing_(timing) {
+  clock_.addEvents(*this);
+}
+
+int64_t SerialPorts::nextEventNs() const {
+  int64_t next = -1;
+  for (const auto& [path, line] : lines_) {
+    if (line->to_device.empty()) continue;
+    int64_t t = line->to_device.front().first;
+    next = next < 0 ? t : std::min(next, t);
+  }
+  return next;
+}
+
+void SerialPorts::runEvents(int64_t) {
+  for (auto& [path, line] : lines_) deliverSent(*line);
+}
 
 void SerialPorts::attach(const std::string& path, SerialDevice& device) {
   auto line = std::make_unique<Line>();

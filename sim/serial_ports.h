@@ -21,7 +21,7 @@
 
 namespace sim {
 
-class SerialPorts {
+class SerialPorts : public TimedEvents {
  public:
   SerialPorts(VirtualClock& clock, FileDescriptors& fds, const MachineTiming& timing);
 
@@ -37,6 +37,10 @@ class SerialPorts {
   int tcgetattr(int fd, termios* tio);
   int tcsetattr(int fd, int optional_actions, const termios* tio);
   int tcflush(int fd, int queue_selector);
+
+  // Bytes reach the device at the time they have crossed the wire, whatever the host does.
+  int64_t nextEventNs() const override;
+  void runEvents(int64_t t_ns) override;
 
   // The wire time of one byte at a terminal speed (115200 for speeds we do not know).
   static int64_t byteTimeNs(speed_t speed);

@@ -12,11 +12,11 @@ VirtualClock::VirtualClock(Physics* physics, int64_t physics_step_ns)
 
 void VirtualClock::charge(int64_t cost_ns) {
   idle_calls_ = 0;
-  advanceTo(now_ + std::max(cost_ns, min_cost_ns_));
+  work(std::max(cost_ns, min_cost_ns_));
 }
 
 void VirtualClock::chargeIdle(int64_t cost_ns) {
-  advanceTo(now_ + std::max(cost_ns, min_cost_ns_));
+  work(std::max(cost_ns, min_cost_ns_));
   if (!idle_skip_ || !tick_ || in_tick_ || hold_depth_ > 0) return;
   // Nothing the poll loop can see changes before the next tick, so jump there.
   if (++idle_calls_ >= idle_limit_) {
@@ -29,6 +29,17 @@ void VirtualClock::setIdleSkip(bool on, int calls_before_skip) {
   idle_skip_ = on;
   idle_limit_ = std::max(calls_before_skip, 1);
   idle_calls_ = 0;
+}
+
+void VirtualClock::work(int64_t cost_ns) {
+  // The main flow's own work does not progress while a tick handler runs, so the handler's
+  // time stretches it, as on a single timeline; a sleep's deadline does not move.
+  int64_t remaining = cost_ns;
+  while (!in_tick_ && tick_ && hold_depth_ == 0 && next_tick_ns_ <= now_ + remaining) {
+    remaining -= next_tick_ns_ - now_;
+    advanceTo(next_tick_ns_);
+  }
+  advanceTo(now_ + remaining);
 }
 
 void VirtualClock::advanceTo(int64_t t_ns) {
@@ -97,8 +108,17 @@ void VirtualClock::setTimeLimit(int64_t t_ns, std::function<void()> on_limit) {
 }
 
 void VirtualClock::moveTo(int64_t t_ns) {
-  while (t_ns > now_) {
+  for (;;) {
+    for (TimedEvents* events : events_) {
+      int64_t due = events->nextEventNs();
+      if (due >= 0 && due <= now_) events->runEvents(now_);
+    }
+    if (t_ns <= now_) return;
     int64_t stop = t_ns;
+    for (TimedEvents* events : events_) {
+      int64_t due = events->nextEventNs();
+      if (due > now_) stop = std::min(stop, due);
+    }
     bool limit_here = limit_ns_ >= 0 && limit_ns_ > now_ && limit_ns_ <= stop;
     if (limit_here) stop = limit_ns_;
     bool sample_here = sampler_ && sample_period_ns_ > 0 && next_sample_ns_ <= stop;

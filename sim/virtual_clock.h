@@ -6,10 +6,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace sim {
 
 class Physics;
+
+// Something that acts at its own times as time passes, such as bytes landing at the far
+// end of a wire.
+class TimedEvents {
+ public:
+  virtual ~TimedEvents() = default;
+  // The time of the next event, or -1 when none is pending.
+  virtual int64_t nextEventNs() const = 0;
+  // Runs every event due at or before the current time `t_ns`.
+  virtual void runEvents(int64_t t_ns) = 0;
+};
 
 class VirtualClock {
  public:
@@ -25,7 +37,8 @@ class VirtualClock {
   int64_t now() const { return now_; }
 
   // A seam call that costs `cost_ns` (at least the minimum cost, so no polling loop stalls
-  // time). Ticks that fall due inside are delivered at their own time.
+  // time). Ticks that fall due inside are delivered at their own time, and the time they
+  // take lengthens the call.
   void charge(int64_t cost_ns);
   // The same for a call that changed nothing (a duty rewritten unchanged): enough of them
   // in a row skip ahead to the next tick, when that is switched on.
@@ -52,11 +65,14 @@ class VirtualClock {
   // ---- Hooks for the simulator.
   // Called at every multiple of `period_ns` as time passes (a trace line every 10 ms).
   void setSampler(int64_t period_ns, Sampler sampler);
+  // Events run at their own times whenever time passes them.
+  void addEvents(TimedEvents& events) { events_.push_back(&events); }
   // Called once when time reaches `t_ns` (the simulated-time cap). Time stops there while
   // it runs; if it returns, time goes on.
   void setTimeLimit(int64_t t_ns, std::function<void()> on_limit);
 
  private:
+  void work(int64_t cost_ns);
   void moveTo(int64_t t_ns);
   void moveWorldTo(int64_t t_ns);
   void runTick(int elapsed);
@@ -83,6 +99,7 @@ class VirtualClock {
   int64_t sample_period_ns_ = 0;
   int64_t next_sample_ns_ = 0;
 
+  std::vector<TimedEvents*> events_;
   std::function<void()> on_limit_;
   int64_t limit_ns_ = -1;
 };

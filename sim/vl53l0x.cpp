@@ -47,6 +47,7 @@ void Vl53l0x::reset() {
   index_ = 0;
   measuring_ = calibrating_ = taken_ = false;
   vhv_calibrated_ = phase_calibrated_ = false;
+  stop_variable_restored_ = false;
   problems_.clear();
   reported_ = false;
   at(0, kModelId) = 0xEE;
@@ -131,6 +132,8 @@ void Vl53l0x::writeReg(uint8_t index, uint8_t value, int64_t t_ns) {
     return;
   }
   at(page_, index) = value;
+  if (page_ == 1 && index == kStopVariable)
+    stop_variable_restored_ = value == params_.stop_variable;
   if (page_ != 0) return;
   if (index == kSlaveAddress) {
     address_ = value & 0x7F;  // answers there from the next transaction on
@@ -169,8 +172,7 @@ void Vl53l0x::start(uint8_t value, int64_t t_ns) {
       result_mm_ = kNoTargetMm;
       result_status_ = kStatusNoVhv;
     }
-    // The chip uses the stop variable while it ranges; a driver writes it back each time.
-    at(1, kStopVariable) = 0x00;
+    stop_variable_restored_ = false;  // a driver writes it back before every start
     duration = measurementTimeNs();
   }
   measuring_ = true;
@@ -190,7 +192,7 @@ void Vl53l0x::checkSetup() {
   if ((at(0, kSequenceConfig) & kSequenceFinalRange) == 0) {
     problems_.push_back("final-range step off in the sequence configuration (0x01)");
   }
-  if (at(1, kStopVariable) != params_.stop_variable) {
+  if (!stop_variable_restored_) {
     problems_.push_back("stop variable not written back to 0x91 before the start");
   }
   if (!problems_.empty() && params_.strict_setup && !reported_) {

@@ -129,6 +129,7 @@ class Vl53l0x : public I2cDevice {
 
   bool vhv_calibrated_ = false;
   bool phase_calibrated_ = false;
+  bool stop_variable_restored_ = false;  // page-1 0x91 written with its value since the last start
   std::vector<std::string> problems_;
   bool reported_ = false;
   int rangings_ = 0;

@@ -49,15 +49,21 @@ void clockTickStart(TickHandler handler) {
   }
 }
 
+// A hold is a lock on the robot: it costs a little, as every seam call does. The cost comes
+// before taking the hold and after giving it back, so ticks due meanwhile run outside it.
 void clockTickHold() {
+  virtualClock().charge(sim::machine().timing().min_call_ns);
   virtualClock().hold();
 }
 void clockTickRelease() {
   virtualClock().release();
+  virtualClock().charge(sim::machine().timing().min_call_ns);
 }
 bool clockTickHeld() {
+  virtualClock().charge(sim::machine().timing().min_call_ns);
   return virtualClock().held();
 }
 bool clockInTick() {
+  virtualClock().charge(sim::machine().timing().min_call_ns);
   return virtualClock().inTick();
 }
