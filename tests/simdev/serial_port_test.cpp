@@ -138,6 +138,12 @@ TEST_F(SerialPortTest, ReadBehaviourFollowsVminAndVtime) {
   int nb = serialOpen("/dev/ttyACM0", O_RDWR | O_NONBLOCK);
   EXPECT_EQ(serialRead(nb, buf, 1), -1);
   EXPECT_EQ(errno, EAGAIN);
+  // A blocking read that nothing can ever answer fails instead of hanging.
+  board_.silent = true;
+  rawLine(1, 0);
+  serialWrite(fd_, "z", 1);
+  EXPECT_EQ(serialRead(fd_, buf, 1), -1);
+  EXPECT_EQ(errno, EIO);
 }
 
 TEST_F(SerialPortTest, TicksRunAtTheirOwnTimesWhileAReadWaits) {
