@@ -1,0 +1,107 @@
+// The simulated machine's one timeline. The processor is infinitely fast: time moves only
+// when a seam call charges what it costs on the robot. The clock integrates the world up to
+// the new time in fixed steps and delivers the 1 ms ticks that fall due, each at its own
+// time and in order, with the robot's signal semantics (no nesting, merging, holding).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace sim {
+
+class Physics;
+
+// Something that acts at its own times as time passes, such as bytes landing at the far
+// end of a wire.
+class TimedEvents {
+ public:
+  virtual ~TimedEvents() = default;
+  // The time of the next event, or -1 when none is pending.
+  virtual int64_t nextEventNs() const = 0;
+  // Runs every event due at or before the current time `t_ns`.
+  virtual void runEvents(int64_t t_ns) = 0;
+};
+
+class VirtualClock {
+ public:
+  static constexpr int64_t kTickNs = 1'000'000;
+
+  using TickFunction = std::function<void(int elapsed)>;
+  using Sampler = std::function<void(int64_t t_ns)>;
+
+  // `physics` may be null (a machine with nothing that moves). With a step of 0 the world
+  // is advanced to every exact time instead of a fixed grid.
+  explicit VirtualClock(Physics* physics = nullptr, int64_t physics_step_ns = 100'000);
+
+  int64_t now() const { return now_; }
+
+  // A seam call that costs `cost_ns` (at least the minimum cost, so no polling loop stalls
+  // time). Ticks that fall due inside are delivered at their own time, and the time they
+  // take lengthens the call.
+  void charge(int64_t cost_ns);
+  // The same for a call that changed nothing (a duty rewritten unchanged): enough of them
+  // in a row skip ahead to the next tick, when that is switched on.
+  void chargeIdle(int64_t cost_ns);
+  // A long call (a sleep, a read time-out) that ends at `t_ns`.
+  void advanceTo(int64_t t_ns);
+
+  void setMinimumCost(int64_t ns) { min_cost_ns_ = ns; }
+  void setIdleSkip(bool on, int calls_before_skip = 64);
+
+  // ---- The 1 ms tick, with the contract of the platform's time seam.
+  void startTick(TickFunction tick);  // first tick 1 ms from now; an empty function disarms
+  void hold();
+  void release();
+  bool held() const { return hold_depth_ > 0 && !in_tick_; }
+  bool inTick() const { return in_tick_; }
+  // The time of the next tick, or -1 when none is armed.
+  int64_t nextTickDue() const { return tick_ ? next_tick_ns_ : -1; }
+
+  // Counters for the simulator's summary and for tests.
+  int64_t ticksDelivered() const { return ticks_delivered_; }
+  int64_t ticksMerged() const { return ticks_merged_; }
+
+  // ---- Hooks for the simulator.
+  // Called at every multiple of `period_ns` as time passes (a trace line every 10 ms).
+  void setSampler(int64_t period_ns, Sampler sampler);
+  // Events run at their own times whenever time passes them.
+  void addEvents(TimedEvents& events) { events_.push_back(&events); }
+  // Called once when time reaches `t_ns` (the simulated-time cap). Time stops there while
+  // it runs; if it returns, time goes on.
+  void setTimeLimit(int64_t t_ns, std::function<void()> on_limit);
+
+ private:
+  void work(int64_t cost_ns);
+  void moveTo(int64_t t_ns);
+  void moveWorldTo(int64_t t_ns);
+  void runTick(int elapsed);
+
+  Physics* physics_;
+  int64_t physics_step_ns_;
+  int64_t physics_time_ns_ = 0;
+  int64_t now_ = 0;
+  int64_t min_cost_ns_ = 50;
+
+  TickFunction tick_;
+  int64_t next_tick_ns_ = 0;
+  int hold_depth_ = 0;
+  int held_ticks_ = 0;
+  bool in_tick_ = false;
+  int64_t ticks_delivered_ = 0;
+  int64_t ticks_merged_ = 0;
+
+  bool idle_skip_ = false;
+  int idle_limit_ = 64;
+  int idle_calls_ = 0;
+
+  Sampler sampler_;
+  int64_t sample_period_ns_ = 0;
+  int64_t next_sample_ns_ = 0;
+
+  std::vector<TimedEvents*> events_;
+  std::function<void()> on_limit_;
+  int64_t limit_ns_ = -1;
+};
+
+}  // namespace sim
