@@ -1,0 +1,55 @@
+// Robot back-end of wiringPiSetup, softPwmCreate and softPwmWrite.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/hw/gpio_chip.h"
+#include "platform/hw/soft_pwm.h"
+#include "platform/softPwm.h"
+#include "platform/wiringPi.h"
+
+namespace {
+
+// Both live until the process ends; the exit handler stops the PWM threads and leaves every
+// motor pin low, so no motor runs on after the program.
+hw::SoftPwmBank& pwmBank() {
+  static hw::SoftPwmBank* const bank = new hw::SoftPwmBank;
+  return *bank;
+}
+
+std::shared_ptr<hw::GpioChip>& headerChip() {
+  static auto* const chip = new std::shared_ptr<hw::GpioChip>;
+  return *chip;
+}
+
+void stopAllPwm() {
+  pwmBank().stopAll();
+}
+
+}  // namespace
+
+int wiringPiSetup() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::string error;
+    headerChip() = hw::GpioChip::openHeaderChip(error);
+    if (!headerChip()) std::fprintf(stderr, "wiringPiSetup: no GPIO: %s\n", error.c_str());
+    pwmBank().setOpener([chip = headerChip()](int bcm, std::string& why) {
+      // Without a chip the set-up has said so already; every creation fails quietly.
+      if (!chip) return std::unique_ptr<hw::GpioLine>();
+      return chip->claimOutput(bcm, why);
+    });
+    std::atexit(stopAllPwm);
+  });
+  return 0;
+}
+
+int softPwmCreate(int pin, int initial, int range) {
+  return pwmBank().create(pin, initial, range);
+}
+
+void softPwmWrite(int pin, int value) {
+  pwmBank().write(pin, value);
+}
