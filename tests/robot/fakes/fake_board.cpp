@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "robot/hdt.h"
 #include "robot/serial.h"
 #include "robot/system.h"
@@ -136,6 +137,7 @@ int SERReceiveChar(int) {
 }
 int SERCheck(int) {
   ++fake::board().checks;
+  if (!clockTickHeld() && !clockInTick()) ++fake::board().unheld_checks;
   fake::board().command.clear();
   return fake::board().ready ? 0 : 1;
 }

@@ -23,6 +23,7 @@ struct Board {
   int inits = 0;
   int checks = 0;
   int closes = 0;
+  int unheld_checks = 0;  // ready probes made while the tick was not held
 };
 
 Board& board();
