@@ -82,8 +82,12 @@ bool opposite(float before, float now) {
 int MOTORInit8() {
   if (MOTORInitialised == 1) return 0;
   wiringPiSetup();
-  Acurrent = 0;
-  Bcurrent = 0;
+  {
+    TIMHoldScope hold;
+    VWRebaseCounts(Acurrent.load(), Bcurrent.load());  // a reset of the counts is no movement
+    Acurrent = 0;
+    Bcurrent = 0;
+  }
   softPwmCreate(PIN_A_BACKWARD, 0, PWM_RANGE);
   softPwmCreate(PIN_A_FORWARD, 0, PWM_RANGE);
   softPwmCreate(PIN_B_BACKWARD, 0, PWM_RANGE);

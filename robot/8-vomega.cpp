@@ -623,6 +623,8 @@ void VWRebaseCounts(int32_t left, int32_t right) {
 
 void vw_control() {
   if (counts_version.load() == 8) {
+    // Before the counter board is set up every count reads 65535, which is no movement.
+    if (ENC_CONTROL_FD.load() < 0) return;
     ENCODERglobal8(enc_new_L, enc_new_R);
   } else if (!readBoardCounts()) {
     return;  // the board did not answer: skip this update, the main flow re-initialises

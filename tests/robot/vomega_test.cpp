@@ -11,6 +11,7 @@
 #include "fakes/fake_i2c.h"
 #include "fakes/fake_kit.h"
 #include "fakes/fake_pwm.h"
+#include "fakes/fake_world.h"
 #include "robot/8-motor.h"
 #include "robot/8-vomega.h"
 #include "robot/servos_and_motors.h"
@@ -155,6 +156,18 @@ TEST_F(Controller, ResetAfterAForwardRunLeavesThePoseWhereItWas) {
   counts(100, 100);
   period();
   EXPECT_EQ(pose(), (std::vector<int>{247, 0, 0}));
+}
+
+TEST_F(Controller, StartedBeforeTheCounterBoardThePoseWaitsForIt) {
+  fake::setIoVersion(8);
+  fake::writeHdt(kQuiet);
+  VWInit();
+  period();  // no handles yet: every count would read 65535
+  EXPECT_EQ(pose(), (std::vector<int>{0, 0, 0}));
+  MOTORInit8();
+  counts(100, 100);
+  period();
+  EXPECT_EQ(pose(), (std::vector<int>{62, 0, 0}));
 }
 
 TEST_F(Controller, DirectionChangeNeitherTurnsNorMovesThePose) {
