@@ -1,5 +1,11 @@
-// Distance-sensor operations on both IO back-ends.
+// Distance-sensor operations on both IO back-ends: the IO board's sensor command (IO
+// version 7) or the time-of-flight sensors (IO version 8).
 #pragma once
+
+#include "robot/hdt.h"
+
+extern int PSDInitialised;
+extern HDTDevice* PSDFirst;
 
 int PSDInit();
 // Sensor 1 front, 2 left, 3 right; a distance that grows with free space, -1 on failure.

@@ -1,6 +1,14 @@
-// Motor and encoder operations on both IO back-ends (the IO board's binary commands, or
-// forwarded to the direct-wired operations).
+// Motor and encoder operations on both IO back-ends: the IO board's binary commands on
+// serial interface 1 (IO version 7), or forwarded to the direct-wired operations (IO
+// version 8). On IO version 7 each operation holds the tick for its whole board exchange.
 #pragma once
+
+#include "robot/hdt.h"
+
+extern int MOTORInitialised;
+extern HDTDevice* MOTORFirst;
+// Board count of encoders 1..4 at their last ENCODERReset, as signed 16-bit values.
+extern int ENCODERBaseVal[4];
 
 int MOTORInit();
 // Motor 1 left, 2 right; percent -100..100, positive forwards, 0 stops.
@@ -13,3 +21,12 @@ int MOTORPIDOff(int motor);
 // Count of wheel n since its last reset, signed by its direction; -1 on failure.
 int ENCODERRead(int encoder);
 int ENCODERReset(int encoder);
+
+// The board's own count of an encoder, a bare exchange for the control period: on failure
+// (result 1) it reports nothing and touches no module flag.
+int ENCODERBoardCount(int encoder, int& count);
+
+// Reads a board reply after a command: bytes up to an opening '>' (at most 1000 reads), then
+// up to 10 characters up to the closing '>'. Fills `value` (room for 11) and `length`, sets
+// `closed` when the closing '>' came. 1 when no opening '>' came.
+int BOARDReadReply(char* value, int& length, bool& closed);

@@ -1,0 +1,35 @@
+#include "fake_pwm.h"
+
+#include <algorithm>
+
+#include "platform/softPwm.h"
+#include "platform/wiringPi.h"
+
+namespace fake {
+
+Pwm& pwm() {
+  static Pwm p;
+  return p;
+}
+
+}  // namespace fake
+
+int wiringPiSetup() {
+  std::lock_guard lock(fake::pwm().mutex);
+  ++fake::pwm().setups;
+  return 0;
+}
+
+int softPwmCreate(int pin, int initial, int range) {
+  std::lock_guard lock(fake::pwm().mutex);
+  fake::pwm().created.push_back(pin);
+  if (pin >= 0 && pin < 8) fake::pwm().duty[pin] = std::clamp(initial, 0, range);
+  return 0;
+}
+
+void softPwmWrite(int pin, int value) {
+  std::lock_guard lock(fake::pwm().mutex);
+  const int clamped = std::clamp(value, 0, 100);
+  fake::pwm().writes.push_back({pin, clamped});
+  if (pin >= 0 && pin < 8) fake::pwm().duty[pin] = clamped;
+}

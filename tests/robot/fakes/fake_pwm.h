@@ -1,0 +1,34 @@
+// A recorder behind softPwm and wiringPiSetup.
+#pragma once
+
+#include <array>
+#include <mutex>
+#include <vector>
+
+namespace fake {
+
+struct PwmWrite {
+  int pin;
+  int value;
+  bool operator==(const PwmWrite&) const = default;
+};
+
+struct Pwm {
+  int setups = 0;
+  std::vector<int> created;  // pins in creation order
+  std::vector<PwmWrite> writes;
+  std::array<int, 8> duty = {};
+  std::mutex mutex;
+  int dutyOf(int pin) {
+    std::lock_guard lock(mutex);
+    return duty[pin];
+  }
+  size_t writeCount() {
+    std::lock_guard lock(mutex);
+    return writes.size();
+  }
+};
+
+Pwm& pwm();
+
+}  // namespace fake

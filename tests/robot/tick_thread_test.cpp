@@ -1,0 +1,99 @@
+// The timer service and the control period on a real tick thread, beside the main flow's
+// motor, encoder and pose calls: run under the thread sanitizer, which must stay quiet.
+// Real time is involved, so nothing here depends on how fast it passes: every wait is for
+// a state, bounded only by a generous deadline.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "fakes/fake_board.h"
+#include "fakes/fake_i2c.h"
+#include "fakes/fake_kit.h"
+#include "fakes/fake_pwm.h"
+#include "robot/8-motor.h"
+#include "robot/8-vomega.h"
+#include "robot/servos_and_motors.h"
+#include "robot/timer.h"
+
+namespace {
+
+// Turns the motors' duty into counter-board pulses, every millisecond of real time.
+class World {
+ public:
+  World()
+      : thread_([this] {
+          while (!stop_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            step(0, 1, 2, fake::bus().counter.count_a);
+            step(1, 4, 3, fake::bus().counter.count_b);
+          }
+        }) {}
+  ~World() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  void step(int wheel, int forward, int backward, uint16_t& count) {
+    const int drive = fake::pwm().dutyOf(forward) - fake::pwm().dutyOf(backward);
+    fraction_[wheel] += (drive < 0 ? -drive : drive) / 25.0;
+    const int whole = static_cast<int>(fraction_[wheel]);
+    fraction_[wheel] -= whole;
+    std::lock_guard lock(fake::bus().mutex);
+    count = static_cast<uint16_t>(count + whole);
+  }
+
+  double fraction_[2] = {0.0, 0.0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+bool waitFor(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST(TickThread, ControlPeriodRunsBesideTheMainFlow) {
+  fake::setIoVersion(8);
+  fake::writeHdt("VOMEGA 100 20 1 20 100 20 0\n");  // 10 ms periods, quiet
+  World world;
+  int x = 0, y = 0, phi = 0;
+  VWGetPosition(x, y, phi);  // starts the controller and the tick
+  ASSERT_TRUE(waitFor([] { return OSGetCount() >= 50; }));
+
+  // The maze solver's way: motors driven directly, counts reset, the pose polled.
+  MOTORDriveRaw(1, 40);
+  MOTORDriveRaw(2, 40);
+  int last_x = 0;
+  for (int round = 0; round < 20; ++round) {
+    ENCODERReset(1);
+    ENCODERRead(2);
+    ASSERT_TRUE(waitFor([&] {
+      VWGetPosition(x, y, phi);
+      return x >= last_x + 5;
+    })) << "round "
+        << round << " x " << x << " count " << Acurrent.load() << " duty " << fake::pwm().dutyOf(1);
+    EXPECT_GE(x, last_x) << "round " << round;  // a reset never moves the pose back
+    last_x = x;
+  }
+  MOTORDriveRaw(1, 0);
+  MOTORDriveRaw(2, 0);
+
+  // A speed-controlled manoeuvre, ended by the control period.
+  VWGetPosition(x, y, phi);
+  ASSERT_EQ(VWStraight(100, 150), 0);
+  VWWait();
+  int end_x = 0;
+  VWGetPosition(end_x, y, phi);
+  EXPECT_GE(end_x - x, 100);
+  EXPECT_EQ(VWDone(), 1);
+  VWStop();
+}
+
+}  // namespace

@@ -1,0 +1,460 @@
+// The drive controller on the direct-wired back-end (and its IO-board counts): worked
+// values, the pose update and its threshold, manoeuvres, the description file's lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "fakes/fake_board.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_i2c.h"
+#include "fakes/fake_kit.h"
+#include "fakes/fake_pwm.h"
+#include "fakes/fake_world.h"
+#include "robot/8-motor.h"
+#include "robot/8-vomega.h"
+#include "robot/servos_and_motors.h"
+#include "robot/timer.h"
+
+namespace {
+
+constexpr const char* kQuiet = "VOMEGA 100 20 1 20 10 20 0\n";
+
+std::string stdoutOf(const std::function<void()>& action) {
+  testing::internal::CaptureStdout();
+  action();
+  return testing::internal::GetCapturedStdout();
+}
+
+std::string stderrOf(const std::function<void()>& action) {
+  testing::internal::CaptureStderr();
+  action();
+  return testing::internal::GetCapturedStderr();
+}
+
+class Controller : public testing::Test {
+ protected:
+  void start(const std::string& hdt = "") {
+    fake::setIoVersion(8);
+    fake::writeHdt(hdt);
+    MOTORInit8();
+    ASSERT_EQ(VWInit(), 0);
+  }
+  static void counts(int a, int b) {
+    fake::bus().counter.count_a = static_cast<uint16_t>(a);
+    fake::bus().counter.count_b = static_cast<uint16_t>(b);
+  }
+  // One control period at the default 10 Hz.
+  static void period() { fake::advanceMs(100); }
+  static std::vector<int> pose() {
+    int x = 0, y = 0, phi = 0;
+    VWGetPosition(x, y, phi);
+    return {x, y, phi};
+  }
+};
+
+TEST_F(Controller, DefaultTicksGiveTheStatedRatio) {
+  fake::setIoVersion(8);
+  fake::writeHdt("");
+  const std::string out = stdoutOf([] { VWInit(); });
+  EXPECT_EQ(out, "TICKS L/R/ratio 1620 1620 0.617284\n");
+  EXPECT_EQ(tick_ratio.load(), 0.61728394f);
+  EXPECT_EQ(_function_timer_scales[vw_timer.load() - 1].load(), 100);
+}
+
+TEST_F(Controller, HundredTicksForwardMoveSixtyTwoMillimetres) {
+  start();
+  counts(100, 100);
+  const std::string out = stdoutOf(period);
+  EXPECT_EQ(out, "dl 100 dr 100 -- dlin 61.728394 dang 0.000000 -- rx 62 ry 0 rphi 0\n");
+  EXPECT_EQ(pose(), (std::vector<int>{62, 0, 0}));
+}
+
+TEST_F(Controller, OppositeFiftiesTurnThirtyNineDegrees) {
+  start(kQuiet);
+  MOTORDrive8(1, -10);
+  period();  // notices the left wheel's new direction and restarts the counts
+  MOTORDrive8(1, 0);
+  counts(50, 50);
+  period();
+  EXPECT_EQ(pose(), (std::vector<int>{0, 0, 39}));
+}
+
+TEST_F(Controller, SetSpeedGivesTicksPerPeriod) {
+  start();
+  const std::string out = stdoutOf([] { VWSetSpeed(100, 0); });
+  EXPECT_FLOAT_EQ(v_des_L.load(), 16.2f);
+  EXPECT_FLOAT_EQ(v_des_R.load(), 16.2f);
+  EXPECT_EQ(out,
+            "SetSpeed wheeldist 90; tickL 1620; tickR 1620; vL 16; vR 16\n"
+            "Kp 0.10 Ki 0.02 Kd 0.00 Kx 0.02\n");
+  VWSetSpeed(0, 90);
+  EXPECT_NEAR(v_des_L.load(), -11.451105, 1e-5);
+  EXPECT_NEAR(v_des_R.load(), 11.451105, 1e-5);
+}
+
+TEST_F(Controller, SixteenTicksInAnActivePeriodAreNinetyNineMillimetresPerSecond) {
+  start(kQuiet);
+  VWSetSpeed(100, 0);
+  counts(16, 16);
+  period();
+  int v = 0, omega = 0;
+  VWGetSpeed(v, omega);
+  EXPECT_EQ(v, 99);
+  EXPECT_EQ(omega, 0);
+}
+
+struct ThresholdCase {
+  int a, b;
+  bool updates;
+};
+
+void PrintTo(const ThresholdCase& c, std::ostream* os) {
+  *os << c.a << "/" << c.b;
+}
+
+class Threshold : public Controller, public testing::WithParamInterface<ThresholdCase> {};
+
+TEST_P(Threshold, PoseMovesOnlyPastTwentyTicks) {
+  start(kQuiet);
+  counts(GetParam().a, GetParam().b);
+  period();
+  EXPECT_EQ(pose() != (std::vector<int>{0, 0, 0}), GetParam().updates);
+  // Below the threshold the movement accumulates for a later update.
+  counts(GetParam().a + 1, GetParam().b);
+  period();
+  EXPECT_NE(pose(), (std::vector<int>{0, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Threshold,
+                         testing::Values(ThresholdCase{10, 10, false}, ThresholdCase{10, 11, true},
+                                         ThresholdCase{20, 0, false}, ThresholdCase{0, 21, true}));
+
+TEST_F(Controller, HandedInPoseIsGivenAtOnceAndKeptThrough) {
+  start(kQuiet);
+  VWSetPosition(100, 50, 90);
+  EXPECT_EQ(pose(), (std::vector<int>{100, 50, 90}));
+  period();
+  EXPECT_EQ(set_flag.load(), 0);
+  EXPECT_EQ(pose(), (std::vector<int>{100, 50, 90}));
+  counts(100, 100);
+  period();
+  EXPECT_EQ(pose(), (std::vector<int>{100, 112, 90}));
+}
+
+TEST_F(Controller, ResetAfterAForwardRunLeavesThePoseWhereItWas) {
+  start(kQuiet);
+  counts(300, 300);
+  period();
+  ASSERT_EQ(pose(), (std::vector<int>{185, 0, 0}));
+  ENCODERReset(1);
+  EXPECT_EQ(fake::bus().counter.count_a, 0);
+  period();
+  period();
+  EXPECT_EQ(pose(), (std::vector<int>{185, 0, 0}));
+  counts(100, 100);
+  period();
+  EXPECT_EQ(pose(), (std::vector<int>{247, 0, 0}));
+}
+
+TEST_F(Controller, StartedBeforeTheCounterBoardThePoseWaitsForIt) {
+  fake::setIoVersion(8);
+  fake::writeHdt(kQuiet);
+  VWInit();
+  period();  // no handles yet: every count would read 65535
+  EXPECT_EQ(pose(), (std::vector<int>{0, 0, 0}));
+  MOTORInit8();
+  counts(100, 100);
+  period();
+  EXPECT_EQ(pose(), (std::vector<int>{62, 0, 0}));
+}
+
+TEST_F(Controller, DirectionChangeNeitherTurnsNorMovesThePose) {
+  start(kQuiet);
+  counts(300, 300);
+  period();
+  MOTORDrive8(2, -20);
+  const int clears = fake::bus().counter.clears;
+  period();
+  EXPECT_EQ(fake::bus().counter.clears, clears + 1);
+  EXPECT_EQ(pose(), (std::vector<int>{185, 0, 0}));
+}
+
+TEST_F(Controller, SmallUpdatesAddUpInDoublePrecision) {
+  // Threshold 0: every 4-tick step (2.47 mm) updates the pose, at a heading of 10 degrees.
+  start("VOMEGA 100 20 1 20 10 0 0\n");
+  VWSetPosition(0, 0, 10);
+  period();
+  for (int step = 1; step <= 405; ++step) {
+    counts(4 * step, 4 * step);
+    period();
+  }
+  const std::vector<int> p = pose();
+  EXPECT_NEAR(p[0], 985, 1);
+  EXPECT_NEAR(p[1], 174, 1);  // whole-millimetre steps would have left it at 0
+}
+
+TEST_F(Controller, StraightBackwardsEndsAfterThreeHundredMillimetres) {
+  start(kQuiet);
+  fake::countPulsesFromPwm(8.0);
+  ASSERT_EQ(VWStraight(-300, 100), 0);
+  EXPECT_EQ(watch_dist.load(), 300);
+  VWWait();
+  const int x = pose()[0];
+  EXPECT_LE(x, -300);
+  EXPECT_GE(x, -330);
+  const double travelled = -fake::wheelTravel(0) * tick_ratio.load();
+  EXPECT_GE(travelled, 295.0);
+  EXPECT_LE(travelled, 340.0);
+  EXPECT_EQ(VWActive.load(), 0);
+  for (int pin = 1; pin <= 4; ++pin) EXPECT_EQ(fake::pwm().dutyOf(pin), 0) << "pin " << pin;
+}
+
+class Turn : public Controller, public testing::WithParamInterface<int> {};
+
+TEST_P(Turn, EndsAfterTheAngleInEitherSense) {
+  start(kQuiet);
+  fake::countPulsesFromPwm(8.0);
+  const int angle = GetParam();
+  ASSERT_EQ(VWTurn(angle, 45), 0);
+  VWWait();
+  const int phi = pose()[2];
+  EXPECT_GE(std::abs(phi), 90);
+  EXPECT_LE(std::abs(phi), 110);
+  EXPECT_EQ(phi > 0, angle > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Senses, Turn, testing::Values(90, -90));
+
+TEST_F(Controller, DriveToAPointAsksForTheArc) {
+  start(kQuiet);
+  ASSERT_EQ(VWDrive(200, 200, 100), 0);
+  EXPECT_EQ(watch_dist.load(), 314);
+  EXPECT_GT(v_des_R.load(), v_des_L.load());  // curving left at 30 degrees per second
+  ASSERT_EQ(VWDrive(300, 0, 100), 0);         // straight ahead
+  EXPECT_EQ(watch_dist.load(), 300);
+  EXPECT_FLOAT_EQ(v_des_L.load(), v_des_R.load());
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<int()> start;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Refusal : public Controller, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusal, StartsNothingAndSaysWhy) {
+  start(kQuiet);
+  int result = 0;
+  const std::string err = stderrOf([&] { result = GetParam().start(); });
+  EXPECT_EQ(result, 1);
+  EXPECT_NE(err, "");
+  EXPECT_EQ(VWActive.load(), 0);
+  EXPECT_EQ(VWDone(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refusal,
+    testing::Values(RefusalCase{"CurveSpeedZero", [] { return VWCurve(100, 90, 0); }},
+                    RefusalCase{"CurveNoWholeSecond", [] { return VWCurve(50, 90, 100); }},
+                    RefusalCase{"StraightSpeedZero", [] { return VWStraight(100, 0); }},
+                    RefusalCase{"TurnSpeedZero", [] { return VWTurn(90, 0); }},
+                    RefusalCase{"DriveSideways", [] { return VWDrive(0, 200, 100); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Controller, WithoutTheFileManoeuvresAreRefusedAndWaitReturns) {
+  fake::setIoVersion(8);
+  fake::removeHdt();
+  const std::string err = stderrOf([] { EXPECT_EQ(VWInit(), 1); });
+  EXPECT_NE(err.find("No HDT file present at "), std::string::npos);
+  EXPECT_NE(err.find("/bin/hdt.txt"), std::string::npos);
+  EXPECT_EQ(VWInitialised.load(), 1);
+  EXPECT_EQ(_timers_active.load(), 0);
+  stderrOf([] { EXPECT_EQ(VWStraight(100, 50), 1); });
+  VWWait();
+  EXPECT_EQ(fake::clock().now_us, 0);
+}
+
+TEST_F(Controller, AfterStopNoManoeuvreStarts) {
+  start(kQuiet);
+  VWStop();
+  EXPECT_EQ(_timers_active.load(), 0);
+  stderrOf([] { EXPECT_EQ(VWTurn(90, 45), 1); });
+}
+
+TEST_F(Controller, ZeroGainsKeepTheLoopOffButTheControllerStarted) {
+  start("VOMEGA 0 0 0 0 10 20 0\n");
+  EXPECT_EQ(VWInitialised.load(), 1);
+  EXPECT_EQ(_timers_active.load(), 1);
+  counts(100, 100);
+  period();
+  EXPECT_EQ(ENCODERRead8(1), 100);
+  EXPECT_EQ(pose(), (std::vector<int>{62, 0, 0}));
+  EXPECT_EQ(_timers_active.load(), 1);  // no second period, no reset pose
+  stderrOf([] { EXPECT_EQ(VWStraight(100, 50), 1); });
+  stderrOf([] { EXPECT_EQ(VWSetSpeed(100, 0), 1); });
+  EXPECT_EQ(VWActive.load(), 0);
+}
+
+TEST_F(Controller, WaitWithNothingRunningReturnsAtOnceWithoutTouchingTheMotors) {
+  start(kQuiet);
+  VWSetSpeed(100, 0);
+  const size_t writes = fake::pwm().writeCount();
+  const int64_t now = fake::clock().now_us;
+  EXPECT_EQ(VWWait(), 0);
+  EXPECT_EQ(VWActive.load(), 0);
+  EXPECT_EQ(fake::pwm().writeCount(), writes);
+  EXPECT_EQ(fake::clock().now_us, now);
+}
+
+TEST_F(Controller, InactiveControllerFollowsTheWheelsWithoutDrivingThem) {
+  start(kQuiet);
+  fake::countPulsesFromPwm(2.0);
+  MOTORDrive8(1, 50);
+  MOTORDrive8(2, 50);
+  const size_t writes = fake::pwm().writeCount();
+  fake::advanceMs(1000);
+  EXPECT_EQ(fake::pwm().writeCount(), writes);
+  EXPECT_GT(pose()[0], 500);
+  int v = 1, omega = 1;
+  VWGetSpeed(v, omega);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(omega, 0);
+}
+
+TEST(ControllerDeath, WaitUnderTheHoldIsAProgrammingError) {
+  fake::setIoVersion(8);
+  fake::writeHdt(kQuiet);
+  EXPECT_DEATH(
+      {
+        TIMHold();
+        VWWait();
+      },
+      "held");
+}
+
+struct FileCase {
+  const char* name;
+  const char* text;
+  const char* complaint;  // on standard error, or "" for none
+  int ticks_l, ticks_r, wheel, frequency, dr_limit;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DescriptionFile : public testing::TestWithParam<FileCase> {};
+
+TEST_P(DescriptionFile, LinesSetTheConfigurationOrAreReportedAndIgnored) {
+  const FileCase c = GetParam();
+  fake::setIoVersion(8);
+  fake::writeHdt(c.text);
+  const std::string err = stderrOf([] { stdoutOf([] { VWInit(); }); });
+  if (c.complaint[0] == '\0') {
+    EXPECT_EQ(err, "");
+  } else {
+    EXPECT_NE(err.find(c.complaint), std::string::npos) << err;
+  }
+  EXPECT_EQ(ticks_l.load(), c.ticks_l);
+  EXPECT_EQ(ticks_r.load(), c.ticks_r);
+  EXPECT_EQ(wheel_dist.load(), c.wheel);
+  EXPECT_EQ(F_CONTROL.load(), c.frequency);
+  EXPECT_EQ(DR_LIMIT.load(), c.dr_limit);
+  EXPECT_EQ(_function_timer_scales[0].load(), 1000 / c.frequency);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DescriptionFile,
+    testing::Values(
+        FileCase{"AllKinds",
+                 "ENCODER 1 2000\nENCODER 2 1000\nENCODER 3 5\nDRIVE 100 0 0 0\n"
+                 "VOMEGA 100 20 1 20 20 30 0\n# comment\n",
+                 "", 2000, 1000, 100, 20, 30},
+        FileCase{"LaterLineWins", "DRIVE 80 0 0 0\nDRIVE 95 0 0 0\n", "", 1620, 1620, 95, 10, 20},
+        FileCase{"ShortEncoder", "ENCODER 1\n", "ENCODER", 1620, 1620, 90, 10, 20},
+        FileCase{"ShortDrive", "DRIVE 80 1 2\n", "DRIVE", 1620, 1620, 90, 10, 20},
+        FileCase{"ShortVomega", "VOMEGA 1 2 3\n", "VOMEGA", 1620, 1620, 90, 10, 20},
+        FileCase{"FrequencyZero", "VOMEGA 100 20 1 20 0 5 0\n", "frequency 0", 1620, 1620, 90, 10,
+                 5},
+        FileCase{"FrequencyTooHigh", "VOMEGA 100 20 1 20 2000\n", "frequency 2000", 1620, 1620, 90,
+                 10, 20},
+        FileCase{"WheelDistanceZero", "DRIVE 0 0 0 0\n", "wheel distance 0", 1620, 1620, 90, 10,
+                 20},
+        FileCase{"TicksNegative", "ENCODER 2 -5\n", "tick count -5", 1620, 1620, 90, 10, 20}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Gains, BuiltInGainsStayWithoutAVomegaLine) {
+  fake::setIoVersion(8);
+  fake::writeHdt("DRIVE 90 0 0 0\n");
+  VWInit();
+  const std::string out = stdoutOf([] { VWSetSpeed(100, 0); });
+  EXPECT_NE(out.find("Kp 0.10 Ki 0.02 Kd 0.00 Kx 0.02\n"), std::string::npos);
+}
+
+TEST(Gains, VomegaLineSetsThemInThousandthsAndIsEchoed) {
+  fake::setIoVersion(8);
+  fake::writeHdt("VOMEGA 200 30 10 40\n");
+  EXPECT_NE(stdoutOf([] { VWInit(); }).find("PID 200 30 10 40 -- F 10 DR 20\n"), std::string::npos);
+  const std::string out = stdoutOf([] { VWSetSpeed(100, 0); });
+  EXPECT_NE(out.find("Kp 0.20 Ki 0.03 Kd 0.01 Kx 0.04\n"), std::string::npos);
+}
+
+// ---- Counts from the IO board (IO version 7) -------------------------------------------------
+
+class BoardCounts : public Controller {
+ protected:
+  void SetUp() override {
+    fake::setIoVersion(7);
+    fake::writeHdt(kQuiet);
+    ASSERT_EQ(MOTORInit(), 0);
+    ASSERT_EQ(VWInit(), 0);
+  }
+  static void board(int left, int right) {
+    fake::board().encoder[1] = static_cast<int16_t>(left);
+    fake::board().encoder[2] = static_cast<int16_t>(right);
+  }
+};
+
+TEST_F(BoardCounts, PoseFollowsTheBoardAcrossItsSixteenBitWrap) {
+  board(32700, 32700);
+  period();
+  EXPECT_EQ(pose(), (std::vector<int>{0, 0, 0}));
+  board(32700 + 100 - 65536, 32700 + 100 - 65536);
+  period();
+  EXPECT_EQ(pose(), (std::vector<int>{62, 0, 0}));
+}
+
+TEST_F(BoardCounts, HostSideResetDoesNotReachThePose) {
+  board(100, 100);
+  period();
+  board(200, 200);
+  period();
+  ASSERT_EQ(pose(), (std::vector<int>{62, 0, 0}));
+  EXPECT_EQ(ENCODERReset(1), 0);
+  EXPECT_EQ(ENCODERRead(1), 0);
+  period();
+  EXPECT_EQ(pose(), (std::vector<int>{62, 0, 0}));
+}
+
+TEST_F(BoardCounts, SilentBoardSkipsTheUpdateAndTouchesNoFlag) {
+  board(100, 100);
+  period();
+  fake::board().ready = false;
+  board(300, 300);
+  const int closes = fake::board().closes;
+  period();
+  EXPECT_EQ(pose(), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(MOTORInitialised, 1);
+  EXPECT_EQ(fake::board().closes, closes);
+  fake::board().ready = true;
+  period();
+  EXPECT_EQ(pose(), (std::vector<int>{123, 0, 0}));
+}
+
+}  // namespace
