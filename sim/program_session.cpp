@@ -202,7 +202,8 @@ void Session::checkProgress(Clock::time_point now) {
   if (child_->exited() || outcome_.cut != SessionCut::None) return;
   // Time stands still while the program waits for what a person types.
   const bool waiting_for_input = outcome_.prompt_seen && child_->stdinFd() >= 0 && !input_taken_;
-  if (!waiting_for_input && secondsBetween(last_progress_, now) > options_.watchdog_seconds) {
+  if (waiting_for_input) last_progress_ = now;  // the wait ends with a full watchdog period
+  if (secondsBetween(last_progress_, now) > options_.watchdog_seconds) {
     child_->sendSignal(SIGKILL);
     std::ostringstream m;
     m << "watchdog: simulated time stood still at " << status_.simSeconds() << " s for "

@@ -13,10 +13,12 @@ constexpr int kColumns = 12;
 
 void appendFixed(std::string& out, double v, int digits) {
   char buf[64];
-  // Negative zero would print as "-0.000" in one run and "0.000" in another.
-  if (v == 0) v = 0;
   const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, digits);
-  out.append(buf, r.ptr);
+  // A value that rounds to zero prints as zero, whichever side of it the value lies.
+  const std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
+  const bool negative_zero = text.size() > 1 && text[0] == '-' &&
+                             text.find_first_not_of("0.", 1) == std::string_view::npos;
+  out.append(negative_zero ? text.substr(1) : text);
 }
 
 void appendInt(std::string& out, int64_t v) {
