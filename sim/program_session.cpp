@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -17,6 +18,9 @@ namespace sim {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr size_t kKeptOutputLimit = size_t{64} << 20;
+constexpr size_t kPartialLineLimit = 4096;
 
 // The last stop signal the launcher received; written by the handler, taken by the loop.
 std::atomic<int> pending_stop_signal{0};
@@ -176,7 +180,10 @@ void Session::onPrompt() {
 
 void Session::handleOutput(const char* data, size_t n) {
   if (!out_broken_) out_broken_ = !writeAll(io_.out_fd, data, n);
-  outcome_.output.append(data, n);
+  // The report comes early; a program that prints without end must not exhaust memory.
+  if (outcome_.output.size() < kKeptOutputLimit) {
+    outcome_.output.append(data, std::min(n, kKeptOutputLimit - outcome_.output.size()));
+  }
   if (outcome_.prompt_seen) return;
   partial_line_.append(data, n);
   size_t from = 0;
@@ -190,6 +197,10 @@ void Session::handleOutput(const char* data, size_t n) {
     }
   }
   partial_line_.erase(0, outcome_.prompt_seen ? partial_line_.size() : from);
+  // Only a line's end can hold the prompt.
+  if (partial_line_.size() > kPartialLineLimit) {
+    partial_line_.erase(0, partial_line_.size() - kPartialLineLimit);
+  }
 }
 
 void Session::checkProgress(Clock::time_point now) {
