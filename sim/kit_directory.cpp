@@ -29,8 +29,11 @@ bool writeFile(const std::string& path, const std::string& text, std::string* er
 
 std::optional<KitDirectory> KitDirectory::create(std::string* error) {
   std::error_code ec;
-  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-  if (ec) base = "/tmp";
+  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) {
+    if (error) *error = "no temporary directory for the kit: " + ec.message();
+    return std::nullopt;
+  }
   std::string pattern = (base / "maze-sim.XXXXXX").string();
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
