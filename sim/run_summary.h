@@ -1,0 +1,50 @@
+// The figures of a finished run: the summary file, the launcher's last line on standard
+// error, and the exit status.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/launcher_maze.h"
+#include "sim/program_session.h"
+
+namespace sim {
+
+// The launcher's own exit statuses (sysexits).
+inline constexpr int kExitUsage = 64;
+inline constexpr int kExitMalformedMaze = 65;
+inline constexpr int kExitInternal = 70;
+inline constexpr int kExitTimeCap = 75;
+
+struct RunSummary {
+  uint64_t seed = 1;
+  int io = 8;
+  int cells_reachable = 0;
+  int cells_visited = 0;
+  int moves = 0;
+  int collisions = 0;
+  double sim_seconds = 0;
+  double wall_seconds = 0;
+  int exit_status = 0;
+  GridCell final_cell;
+  std::optional<GridCell> target_cell;
+  bool target_reached = false;
+  std::optional<std::string> aborted;  // why the run was cut short
+  std::string abort_tag = "none";      // the same in one word, for the status line
+};
+
+// The program's own status, 128 + N after signal N, or the launcher's where it cut the run
+// (or the machine reported that it did).
+int exitStatusFor(const SessionOutcome& outcome, AbortCode machine_abort);
+
+// Fills the figures the session and the status block know.
+RunSummary summarize(const SessionOutcome& outcome, const RunStatus& status, int exit_status);
+
+nlohmann::json summaryJson(const RunSummary& s);
+std::string summaryStatusLine(const RunSummary& s);  // "maze-sim: key=value ...\n"
+bool writeSummaryFile(const RunSummary& s, const std::string& path, std::string* error);
+
+}  // namespace sim

@@ -1,0 +1,117 @@
+#include "sim/sim_config.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace sim {
+
+const char* profileName(RobotProfile p) {
+  return p == RobotProfile::Ideal ? "ideal" : "realistic";
+}
+
+std::optional<RobotProfile> profileFromName(const std::string& name) {
+  if (name == "ideal") return RobotProfile::Ideal;
+  if (name == "realistic") return RobotProfile::Realistic;
+  return std::nullopt;
+}
+
+char compassLetter(Compass c) {
+  return "NESW"[static_cast<int>(c)];
+}
+
+std::optional<Compass> compassFromLetter(const std::string& letter) {
+  if (letter == "N") return Compass::N;
+  if (letter == "E") return Compass::E;
+  if (letter == "S") return Compass::S;
+  if (letter == "W") return Compass::W;
+  return std::nullopt;
+}
+
+void to_json(nlohmann::json& j, const RunConfig& c) {
+  j = nlohmann::json{
+      // Walls as in the binary maze format: one entry per cell, x * height + y.
+      {"maze", {{"width", c.maze.width}, {"height", c.maze.height}, {"cells", c.maze.cells}}},
+      {"start", {c.start.x, c.start.y}},
+      {"heading", std::string(1, compassLetter(c.heading))},
+      {"io", c.io_version},
+      {"robot", profileName(c.robot)},
+      {"seed", c.seed},
+      {"trace", c.trace_path},
+      {"max_sim_seconds", c.max_sim_seconds},
+      {"paced", c.paced_factor},
+      {"io_board", {{"name", c.io_board_name}, {"path", c.io_board_path}}},
+  };
+}
+
+void from_json(const nlohmann::json& j, RunConfig& c) {
+  RunConfig r;
+  const auto& maze = j.at("maze");
+  r.maze.width = maze.at("width").get<int>();
+  r.maze.height = maze.at("height").get<int>();
+  if (r.maze.width < 1 || r.maze.height < 1 || r.maze.width > kMaxMazeSide ||
+      r.maze.height > kMaxMazeSide) {
+    throw std::invalid_argument("maze size out of range");
+  }
+  r.maze.cells = maze.at("cells").get<std::vector<uint8_t>>();
+  if (r.maze.cells.size() != static_cast<size_t>(r.maze.width) * r.maze.height) {
+    throw std::invalid_argument("maze cells do not match its size");
+  }
+  const auto start = j.at("start").get<std::vector<int>>();
+  if (start.size() != 2) throw std::invalid_argument("start is not [x, y]");
+  r.start = {start[0], start[1]};
+  if (!r.maze.contains(r.start)) throw std::invalid_argument("start outside the maze");
+  const auto heading = compassFromLetter(j.at("heading").get<std::string>());
+  if (!heading) throw std::invalid_argument("heading is not N, E, S or W");
+  r.heading = *heading;
+  r.io_version = j.at("io").get<int>();
+  if (r.io_version != 7 && r.io_version != 8) throw std::invalid_argument("io is not 7 or 8");
+  const auto robot = profileFromName(j.at("robot").get<std::string>());
+  if (!robot) throw std::invalid_argument("robot is not ideal or realistic");
+  r.robot = *robot;
+  r.seed = j.at("seed").get<uint64_t>();
+  r.trace_path = j.at("trace").get<std::string>();
+  r.max_sim_seconds = j.at("max_sim_seconds").get<double>();
+  if (!(r.max_sim_seconds > 0)) throw std::invalid_argument("max_sim_seconds is not positive");
+  r.paced_factor = j.at("paced").get<double>();
+  if (!(r.paced_factor >= 0)) throw std::invalid_argument("paced is negative");
+  r.io_board_name = j.at("io_board").at("name").get<std::string>();
+  r.io_board_path = j.at("io_board").at("path").get<std::string>();
+  c = std::move(r);
+}
+
+bool writeRunConfig(const RunConfig& config, const std::string& path, std::string* error) {
+  std::ofstream out(path, std::ios::trunc);
+  out << nlohmann::json(config).dump(1) << '\n';
+  out.close();
+  if (!out) {
+    if (error) *error = "cannot write the run configuration " + path;
+    return false;
+  }
+  return true;
+}
+
+std::optional<RunConfig> readRunConfig(const std::string& path, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    if (error) *error = "cannot open the run configuration " + path;
+    return std::nullopt;
+  }
+  try {
+    return nlohmann::json::parse(in).get<RunConfig>();
+  } catch (const std::exception& e) {
+    if (error) *error = "bad run configuration " + path + ": " + e.what();
+    return std::nullopt;
+  }
+}
+
+std::optional<RunConfig> readRunConfigFromEnvironment(std::string* error) {
+  const char* path = std::getenv(kConfigEnvVar);
+  if (path == nullptr || path[0] == '\0') {
+    if (error) *error = std::string(kConfigEnvVar) + " is not set";
+    return std::nullopt;
+  }
+  return readRunConfig(path, error);
+}
+
+}  // namespace sim

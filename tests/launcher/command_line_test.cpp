@@ -1,0 +1,197 @@
+#include "sim/launcher_options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace sim {
+namespace {
+
+ParsedCommandLine parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "maze-sim");
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  return parseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(CommandLine, DefaultsAreTheBuiltInMazeFromTheSouthWestCornerFacingNorth) {
+  const ParsedCommandLine p = parse({});
+  ASSERT_EQ(p.kind, ParsedCommandLine::Kind::Run) << p.text;
+  const LaunchOptions& o = p.options;
+  EXPECT_EQ(o.maze_source, MazeSource::BuiltIn);
+  EXPECT_EQ(o.seed, 1u);
+  EXPECT_EQ(o.start, (GridCell{0, 0}));
+  EXPECT_EQ(o.heading, Compass::N);
+  EXPECT_EQ(o.io, 8);
+  EXPECT_EQ(o.robot, RobotProfile::Ideal);
+  EXPECT_FALSE(o.target);
+  EXPECT_FALSE(o.goal);
+  EXPECT_EQ(o.paced, 0);
+  EXPECT_GE(o.max_sim_seconds, 3 * 3600.0);
+}
+
+TEST(CommandLine, ReadsEveryOption) {
+  const ParsedCommandLine p = parse({"--generate",
+                                     "16x8",
+                                     "--seed",
+                                     "42",
+                                     "--start",
+                                     "3,2",
+                                     "--heading",
+                                     "W",
+                                     "--io",
+                                     "7",
+                                     "--goal",
+                                     "15,7",
+                                     "--robot",
+                                     "realistic",
+                                     "--trace",
+                                     "t.tsv",
+                                     "--svg",
+                                     "p.svg",
+                                     "--summary",
+                                     "s.json",
+                                     "--paced",
+                                     "2.5",
+                                     "--max-sim-seconds",
+                                     "600",
+                                     "--watchdog-seconds",
+                                     "3"});
+  ASSERT_EQ(p.kind, ParsedCommandLine::Kind::Run) << p.text;
+  const LaunchOptions& o = p.options;
+  EXPECT_EQ(o.maze_source, MazeSource::Generated);
+  EXPECT_EQ(o.generate_width, 16);
+  EXPECT_EQ(o.generate_height, 8);
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_EQ(o.start, (GridCell{3, 2}));
+  EXPECT_EQ(o.heading, Compass::W);
+  EXPECT_EQ(o.io, 7);
+  EXPECT_EQ(o.goal, (GridCell{15, 7}));
+  EXPECT_EQ(o.robot, RobotProfile::Realistic);
+  EXPECT_EQ(o.trace_path, "t.tsv");
+  EXPECT_EQ(o.svg_path, "p.svg");
+  EXPECT_EQ(o.summary_path, "s.json");
+  EXPECT_EQ(o.paced, 2.5);
+  EXPECT_EQ(o.max_sim_seconds, 600);
+  EXPECT_EQ(o.watchdog_seconds, 3);
+}
+
+TEST(CommandLine, TargetIsTakenAsTyped) {
+  const ParsedCommandLine p = parse({"--target", "2,1"});
+  ASSERT_EQ(p.kind, ParsedCommandLine::Kind::Run) << p.text;
+  EXPECT_EQ(p.options.target, (TypedTarget{2, 1}));
+  // What is typed is the program's business, even outside any map.
+  EXPECT_EQ(parse({"--target", "0,-3"}).options.target, (TypedTarget{0, -3}));
+}
+
+TEST(CommandLine, MazeFileMustExist) {
+  EXPECT_EQ(parse({"--maze", "CMakeCache.txt.none"}).kind, ParsedCommandLine::Kind::UsageError);
+  const std::string self = "/proc/self/exe";
+  const ParsedCommandLine p = parse({"--maze", self});
+  ASSERT_EQ(p.kind, ParsedCommandLine::Kind::Run) << p.text;
+  EXPECT_EQ(p.options.maze_source, MazeSource::File);
+  EXPECT_EQ(p.options.maze_path, self);
+}
+
+TEST(CommandLine, HelpIsNotAnError) {
+  for (const char* flag : {"--help", "-h"}) {
+    const ParsedCommandLine p = parse({flag});
+    EXPECT_EQ(p.kind, ParsedCommandLine::Kind::Help);
+    EXPECT_NE(p.text.find("--robot"), std::string::npos);
+    EXPECT_NE(p.text.find("ideal"), std::string::npos);
+    EXPECT_NE(p.text.find("realistic"), std::string::npos);
+  }
+}
+
+TEST(CommandLine, BadOptionSetsAreUsageErrors) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--target", "1,1", "--goal", "0,0"},
+      {"--maze", "/proc/self/exe", "--generate", "4x4"},
+      {"--generate", "0x4"},
+      {"--generate", "65x4"},
+      {"--generate", "4x65"},
+      {"--generate", "4by4"},
+      {"--generate", "4x"},
+      {"--seed", "-1"},
+      {"--seed", "1.5"},
+      {"--seed", "x"},
+      {"--start", "1"},
+      {"--start", "-1,0"},
+      {"--start", "1,2,3"},
+      {"--start", "a,b"},
+      {"--goal", "0,-1"},
+      {"--target", "1 1"},
+      {"--heading", "NE"},
+      {"--heading", "n"},
+      {"--io", "9"},
+      {"--io", "seven"},
+      {"--robot", "perfect"},
+      {"--paced", "0"},
+      {"--paced", "-2"},
+      {"--max-sim-seconds", "0"},
+      {"--watchdog-seconds", "-1"},
+      {"--hdt", "/nonexistent/hdt.txt"},
+      {"--trace"},
+      {"--unknown"},
+      {"extra"},
+  };
+  for (const auto& args : bad) {
+    const ParsedCommandLine p = parse(args);
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    EXPECT_EQ(p.kind, ParsedCommandLine::Kind::UsageError) << joined;
+    EXPECT_FALSE(p.text.empty()) << joined;
+  }
+}
+
+TEST(CommandLine, StartAndGoalMustLieInTheMaze) {
+  const MazeWalls maze = MazeWalls::closedGrid(4, 3);
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+  };
+  const Case cases[] = {
+      {{"--start", "3,2", "--goal", "0,0"}, true},
+      {{"--start", "4,0"}, false},
+      {{"--start", "0,3"}, false},
+      {{"--goal", "4,2"}, false},
+      {{"--goal", "3,3"}, false},
+      {{"--target", "9,9"}, true},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine p = parse(c.args);
+    ASSERT_EQ(p.kind, ParsedCommandLine::Kind::Run) << p.text;
+    const std::string wrong = checkAgainstMaze(p.options, maze);
+    EXPECT_EQ(wrong.empty(), c.ok) << c.args[0] << " " << c.args[1] << ": " << wrong;
+    if (!c.ok) {
+      EXPECT_NE(wrong.find("4 x 3"), std::string::npos) << wrong;
+    }
+  }
+}
+
+TEST(CommandLine, FindsTheSummaryOfALineThatDidNotParse) {
+  std::vector<const char*> a = {"maze-sim", "--io", "9", "--summary", "out.json"};
+  EXPECT_EQ(summaryPathOf(static_cast<int>(a.size()), a.data()), "out.json");
+  std::vector<const char*> b = {"maze-sim", "--summary=x.json", "--bad"};
+  EXPECT_EQ(summaryPathOf(static_cast<int>(b.size()), b.data()), "x.json");
+  std::vector<const char*> c = {"maze-sim", "--summary"};
+  EXPECT_EQ(summaryPathOf(static_cast<int>(c.size()), c.data()), "");
+}
+
+// The installed command: --help exits 0, a bad option 64.
+TEST(CommandLine, TheCommandExitsWithTheUsageStatuses) {
+  auto run = [](const std::string& args) {
+    const int rc =
+        std::system((std::string(MAZE_SIM_PATH) + " " + args + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  };
+  EXPECT_EQ(run("--help"), 0);
+  EXPECT_EQ(run("--io 9"), 64);
+  EXPECT_EQ(run("--target 1,1 --goal 1,1"), 64);
+  EXPECT_EQ(run("--generate 2x2 --start 2,0"), 64);
+}
+
+}  // namespace
+}  // namespace sim

@@ -1,0 +1,231 @@
+// The files the launcher shares with the simulated machine: the run configuration, the
+// run-status block, the kit directory and the simulated robot's description.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "sim/kit_directory.h"
+#include "sim/robot_description.h"
+#include "sim/run_status.h"
+#include "sim/sim_config.h"
+
+namespace sim {
+namespace {
+
+RunConfig sampleConfig() {
+  RunConfig c;
+  c.maze = MazeWalls::closedGrid(3, 2);
+  c.maze.setWall({0, 0}, Compass::E, false);
+  c.start = {2, 1};
+  c.heading = Compass::W;
+  c.io_version = 7;
+  c.robot = RobotProfile::Realistic;
+  c.seed = 18446744073709551615ull;
+  c.trace_path = "run trace.tsv";
+  c.max_sim_seconds = 1234.5;
+  c.paced_factor = 2.5;
+  c.io_board_name = kSimBoardName;
+  c.io_board_path = kSimBoardPath;
+  return c;
+}
+
+TEST(RunConfig, RoundTripsThroughItsFile) {
+  auto kit = KitDirectory::create(nullptr);
+  ASSERT_TRUE(kit);
+  const RunConfig c = sampleConfig();
+  ASSERT_TRUE(writeRunConfig(c, kit->configPath(), nullptr));
+  std::string error;
+  const auto back = readRunConfig(kit->configPath(), &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(*back, c);
+}
+
+TEST(RunConfig, RejectsBrokenFieldsWithAMessage) {
+  struct Case {
+    const char* name;
+    void (*spoil)(nlohmann::json&);
+  };
+  const Case cases[] = {
+      {"missing maze", [](nlohmann::json& j) { j.erase("maze"); }},
+      {"cells short", [](nlohmann::json& j) { j["maze"]["cells"].erase(0); }},
+      {"zero width", [](nlohmann::json& j) { j["maze"]["width"] = 0; }},
+      {"start outside",
+       [](nlohmann::json& j) {
+         j["start"] = {3, 0};
+       }},
+      {"start not a pair", [](nlohmann::json& j) { j["start"] = {1}; }},
+      {"bad heading", [](nlohmann::json& j) { j["heading"] = "X"; }},
+      {"bad io", [](nlohmann::json& j) { j["io"] = 9; }},
+      {"bad robot", [](nlohmann::json& j) { j["robot"] = "perfect"; }},
+      {"seed text", [](nlohmann::json& j) { j["seed"] = "one"; }},
+      {"cap zero", [](nlohmann::json& j) { j["max_sim_seconds"] = 0; }},
+      {"paced negative", [](nlohmann::json& j) { j["paced"] = -1; }},
+  };
+  auto kit = KitDirectory::create(nullptr);
+  ASSERT_TRUE(kit);
+  for (const Case& c : cases) {
+    nlohmann::json j = sampleConfig();
+    c.spoil(j);
+    std::ofstream(kit->configPath()) << j.dump();
+    std::string error;
+    EXPECT_FALSE(readRunConfig(kit->configPath(), &error)) << c.name;
+    EXPECT_NE(error.find(kit->configPath()), std::string::npos) << c.name << ": " << error;
+  }
+  std::ofstream(kit->configPath()) << "{ not json";
+  EXPECT_FALSE(readRunConfig(kit->configPath(), nullptr));
+  EXPECT_FALSE(readRunConfig(kit->root() + "/missing.json", nullptr));
+}
+
+TEST(RunStatus, BothMappingsSeeOneRecordAcrossProcesses) {
+  auto kit = KitDirectory::create(nullptr);
+  ASSERT_TRUE(kit);
+  std::string error;
+  auto launcher = RunStatusMap::create(kit->statusPath(), {3, 4}, &error);
+  ASSERT_TRUE(launcher) << error;
+  RunStatus& s = launcher->status();
+  EXPECT_EQ(s.final_x.load(), 3);
+  EXPECT_EQ(s.final_y.load(), 4);
+  EXPECT_TRUE(s.isVisited({3, 4}));
+  EXPECT_EQ(s.visitedCount(), 1);
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv(kStatusEnvVar, kit->statusPath().c_str(), 1);
+    auto child = RunStatusMap::openFromEnvironment(nullptr);
+    if (!child) _exit(1);
+    child->status().sim_time_ns.store(2500000000);
+    child->status().moves.fetch_add(7);
+    child->status().markVisited({127, 127});
+    child->status().markVisited({0, 0});
+    child->status().markVisited({128, 0});  // beyond the bitmap: ignored
+    child->status().finished.store(1);
+    _exit(0);
+  }
+  int wstatus = 0;
+  ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+  ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+  EXPECT_DOUBLE_EQ(s.simSeconds(), 2.5);
+  EXPECT_EQ(s.moves.load(), 7u);
+  EXPECT_TRUE(s.isVisited({127, 127}));
+  EXPECT_TRUE(s.isVisited({0, 0}));
+  EXPECT_FALSE(s.isVisited({128, 0}));
+  EXPECT_EQ(s.visitedCount(), 3);
+  EXPECT_EQ(s.finished.load(), 1u);
+}
+
+TEST(RunStatus, RefusesAFileThatIsNotAStatusBlock) {
+  auto kit = KitDirectory::create(nullptr);
+  ASSERT_TRUE(kit);
+  std::string error;
+  std::ofstream(kit->statusPath()) << "short";
+  EXPECT_FALSE(RunStatusMap::open(kit->statusPath(), &error));
+  EXPECT_NE(error.find("wrong size"), std::string::npos);
+  std::ofstream(kit->statusPath()) << std::string(sizeof(RunStatus), 'x');
+  EXPECT_FALSE(RunStatusMap::open(kit->statusPath(), &error));
+  EXPECT_NE(error.find("layout"), std::string::npos);
+  EXPECT_FALSE(RunStatusMap::open(kit->root() + "/none", &error));
+  unsetenv(kStatusEnvVar);
+  EXPECT_FALSE(RunStatusMap::openFromEnvironment(&error));
+  EXPECT_NE(error.find(kStatusEnvVar), std::string::npos);
+}
+
+TEST(KitDirectory, HoldsAnExecutableUsbSearchAndGoesAway) {
+  std::string root;
+  {
+    auto kit = KitDirectory::create(nullptr);
+    ASSERT_TRUE(kit);
+    root = kit->root();
+    const std::string line = usbSearchLine(kSimBoardName, kSimBoardPath);
+    ASSERT_TRUE(kit->writeUsbSearch(line + "it's $HOME `x`\n", nullptr));
+    FILE* p = popen(kit->usbSearchPath().c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[256];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_EQ(out, line + "it's $HOME `x`\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(root));
+}
+
+// The serial link finds the board's path in the tool's output: the board's name as a whole
+// word (split at blanks, '_', '-', newlines), then, after the character ending it, the
+// second field split at ':' and newlines.
+std::string pathTheSerialLinkFinds(const std::string& output, const std::string& name) {
+  const std::string word_seps = " _-\n";
+  size_t i = 0;
+  while (i < output.size()) {
+    const size_t begin = output.find_first_not_of(word_seps, i);
+    if (begin == std::string::npos) break;
+    size_t end = output.find_first_of(word_seps, begin);
+    if (end == std::string::npos) end = output.size();
+    if (output.compare(begin, end - begin, name) == 0) {
+      const std::string rest = end < output.size() ? output.substr(end + 1) : "";
+      std::vector<std::string> fields;
+      std::string field;
+      for (char c : rest) {
+        if (c == ':' || c == '\n') {
+          if (!field.empty()) fields.push_back(field), field.clear();
+        } else {
+          field += c;
+        }
+      }
+      if (!field.empty()) fields.push_back(field);
+      return fields.size() >= 2 ? fields[1] : "";
+    }
+    i = end;
+  }
+  return "";
+}
+
+TEST(RobotDescription, NamesTheSimulatedBoardWhereTheSerialLinkLooks) {
+  EXPECT_EQ(pathTheSerialLinkFinds(usbSearchLine(kSimBoardName, kSimBoardPath), kSimBoardName),
+            kSimBoardPath);
+  const std::string io7 = robotDescription(7, RobotProfile::Ideal);
+  EXPECT_NE(io7.find(std::string("\nUSB 1 ") + kSimBoardName + "\n"), std::string::npos);
+  EXPECT_EQ(robotDescription(8, RobotProfile::Ideal).find("\nUSB"), std::string::npos);
+}
+
+TEST(RobotDescription, HasEveryLineTheProgramReads) {
+  for (int io : {7, 8}) {
+    for (RobotProfile p : {RobotProfile::Ideal, RobotProfile::Realistic}) {
+      const std::string text = robotDescription(io, p);
+      std::istringstream in(text);
+      std::string line;
+      int motors = 0, sensors = 0, encoders = 0, drives = 0, tables = 0, ends = 0;
+      std::vector<int> vomega;
+      while (std::getline(in, line)) {
+        ASSERT_EQ(line.find('\t'), std::string::npos);
+        if (line.rfind("MOTOR ", 0) == 0) ++motors;
+        if (line.rfind("PSD ", 0) == 0) ++sensors;
+        if (line.rfind("ENCODER ", 0) == 0) ++encoders;
+        if (line.rfind("DRIVE ", 0) == 0) ++drives;
+        if (line.rfind("TABLE ", 0) == 0) ++tables;
+        if (line == "END") ++ends;
+        if (line.rfind("VOMEGA ", 0) == 0) {
+          std::istringstream f(line.substr(7));
+          for (int v; f >> v;) vomega.push_back(v);
+        }
+      }
+      EXPECT_EQ(motors, 2);
+      EXPECT_GE(sensors, 3);
+      EXPECT_EQ(encoders, 2);
+      EXPECT_EQ(drives, 1);
+      EXPECT_EQ(tables, ends);
+      // Four gains, the control frequency, the dead-reckoning threshold, debug off.
+      ASSERT_EQ(vomega.size(), 7u);
+      EXPECT_GE(vomega[4], 1);
+      EXPECT_LE(vomega[4], 1000);
+      EXPECT_EQ(vomega[6], 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sim
