@@ -72,18 +72,32 @@ RobotParams build(const Calibration& c) {
   return p;
 }
 
-// At 10 Hz: about 23 of the 80 unseen counts are the half period the loop stops late,
-// 4 are cleared away at the direction change, and the coast after the stop makes the rest.
-// A lag of 0.1 s (the usual figure for a small robot) then needs 9 mm/s per duty percent
-// on the right motor (855 mm/s at full duty), and the straight run speed is 90 mm/s.
+// Fields: right motor gain (mm/s per duty %), lag (s), pulses per mm, cell pitch (mm), run
+// after the front reading of 97 (mm), the description file's F_CONTROL and DR_LIMIT.
+//
+// Direct-wired at the program's default 10 Hz. Of the 80 unseen counts about 23 are the half
+// period by which the loop stops late, 4 are cleared away at the direction change and the
+// coast makes the rest. With the usual 0.1 s lag of a small robot that takes 9 mm/s per
+// duty percent on the right motor (855 mm/s at full duty); the straight run is 90 mm/s.
+// Measured: turns land within 1 degree on average, a single turn anywhere within 8 degrees
+// by where the control period falls (the ideal robot settles that away). A 330 mm drive
+// travels 345.8 mm on average (330 plus half a period, half a loop cycle of three 38 ms
+// readings, and the 6.7 mm coast), so the pitch is 346. After the front reading of 97 the
+// robot runs on 18 mm (two more readings and the coast).
 constexpr Calibration kDirectWired10Hz{"direct-wired, 10 Hz", 9.0, 0.10, 4.78, 346.0, 18.0, 10, 20};
 
-// At 100 Hz the loop sees nearly every count, so the coast alone must hide 80: a slower
-// motor response (0.25 s, a heavier robot) does it at much the same speed.
+// Direct-wired with the control period raised to 100 Hz: the loop sees nearly every count,
+// so the coast alone must hide the 80, which a 0.25 s lag (a heavier robot) does at much the
+// same speed; turns then land within 1 degree each. The pose is rounded to whole
+// millimetres at every update, which at 100 Hz and the default DR_LIMIT of 20 makes a
+// 330 mm drive anything from 326 to 368 mm by the program's idea of its heading; a
+// DR_LIMIT of 90 (an update every 10 mm) keeps that within 337 to 357, mean 350.
 constexpr Calibration kDirectWired100Hz{
     "direct-wired, 100 Hz", 9.2, 0.25, 4.89, 350.0, 25.0, 100, 90};
 
-// The IO board answers every poll with fresh counts: as for 100 Hz, the coast must hide 80.
+// The IO board answers every poll (3 ms a pass of the turn loop) with fresh counts, and a
+// reading takes 2 ms: as at 100 Hz, the coast must hide 80 counts. Odometry is read at the
+// default 10 Hz; a 330 mm drive travels 349.4 mm on average.
 constexpr Calibration kIoBoard{"IO board", 9.28, 0.25, 4.89, 349.0, 13.0, 10, 20};
 
 }  // namespace
