@@ -24,8 +24,10 @@
 // - A dead end must stop the robot near the cell's centre when the front reading falls to 97.
 //   The robot runs on after that reading (the rest of the drive loop's cycle and the coast),
 //   so the front sensor must read 97 that much before the centre.
-// - The ideal robot settles once it rests: a coasting wheel stops within about 0.15 s of the
-//   stop, inside the 128 ms settle of OSWait(800) plus the next cell's three readings.
+// - The ideal robot settles once it rests. From the straight run's speed a wheel coasts to a
+//   stop in tau ln(1 + v / (c tau)): 0.23 s at a 0.1 s lag, inside the 128 ms of OSWait(800)
+//   plus the next cell's three readings on the direct-wired robot; 0.39 s at a 0.25 s lag,
+//   so back-to-back moves of that robot settle only at the next turn's longer pauses.
 // The figures were found with the open-loop drives of the calibration test
 // (tests/world/calibration_test.cpp), which also shows they land. That test charges no bus
 // time to the control periods; the whole program's runs may ask for a last touch.
