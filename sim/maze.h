@@ -1,0 +1,88 @@
+// The simulated maze: a rectangle of square cells with a wall flag on every edge. Cell (0, 0)
+// is the south-west corner, x grows east and y north. `WallGrid` is any grid of edge flags
+// (the walls a program recorded, say); `Maze` adds a closed outer boundary and the S and G
+// marks a maze file may carry.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace sim {
+
+enum class Side { North = 0, East = 1, South = 2, West = 3 };
+
+struct Cell {
+  int x = 0;
+  int y = 0;
+  auto operator<=>(const Cell&) const = default;
+};
+
+// The neighbour of `cell` across `side`.
+Cell neighbour(Cell cell, Side side);
+Side opposite(Side side);
+
+class WallGrid {
+ public:
+  // Every edge open. Sizes below 1 throw std::invalid_argument.
+  WallGrid(int width, int height);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool contains(Cell cell) const;
+
+  // Both throw std::out_of_range for a cell outside the grid. An edge is shared: setting the
+  // east side of (x, y) sets the west side of (x + 1, y).
+  bool wall(Cell cell, Side side) const;
+  void setWall(Cell cell, Side side, bool present);
+
+  bool operator==(const WallGrid&) const = default;
+
+ private:
+  // Index of the flag of an edge; horizontal edges first (row y is the south edge of row y),
+  // then vertical ones (column x is the west edge of column x).
+  std::size_t edgeIndex(Cell cell, Side side) const;
+
+  int width_;
+  int height_;
+  std::vector<uint8_t> edges_;
+};
+
+class Maze {
+ public:
+  // Large enough for every contest format with room to spare, small enough that a garbled
+  // size cannot ask for gigabytes.
+  static constexpr int kMaxSide = 256;
+
+  // Only the outer walls. Sizes outside 1..kMaxSide throw std::invalid_argument.
+  Maze(int width, int height);
+
+  int width() const { return walls_.width(); }
+  int height() const { return walls_.height(); }
+  bool contains(Cell cell) const { return walls_.contains(cell); }
+  bool onBoundary(Cell cell, Side side) const;
+
+  bool wall(Cell cell, Side side) const { return walls_.wall(cell, side); }
+  // Opening an outer edge throws std::invalid_argument: the robot must not leave the maze.
+  void setWall(Cell cell, Side side, bool present);
+  const WallGrid& walls() const { return walls_; }
+
+  // Marks read from a file; kept for writing the file back, never used for defaults.
+  const std::vector<Cell>& startMarks() const { return start_marks_; }
+  const std::vector<Cell>& goalMarks() const { return goal_marks_; }
+  void addStartMark(Cell cell);
+  void addGoalMark(Cell cell);
+
+  bool operator==(const Maze&) const = default;
+
+ private:
+  WallGrid walls_;
+  std::vector<Cell> start_marks_;
+  std::vector<Cell> goal_marks_;
+};
+
+// The cells reachable from `start` over open edges, in breadth-first order (start first).
+std::vector<Cell> reachableCells(const Maze& maze, Cell start);
+
+}  // namespace sim

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "sim/builtin_maze.h"
+#include "sim/maze_files.h"
+
+namespace sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A 3 x 2 maze: start in the south-west corner open only north, a goal in the north-east.
+constexpr const char* kSmall =
+    "o---o---o---o\n"
+    "|       | G |\n"
+    "o   o   o   o\n"
+    "| S |       |\n"
+    "o---o---o---o\n";
+
+TEST(MazeText, ReadsWallsMarksAndRowsFromTheNorth) {
+  Maze maze = parseMazeText(kSmall);
+  ASSERT_EQ(maze.width(), 3);
+  ASSERT_EQ(maze.height(), 2);
+  EXPECT_EQ(maze.startMarks(), (std::vector<Cell>{{0, 0}}));
+  EXPECT_EQ(maze.goalMarks(), (std::vector<Cell>{{2, 1}}));
+  struct Edge {
+    Cell cell;
+    Side side;
+    bool wall;
+  };
+  const Edge edges[] = {
+      {{0, 0}, Side::North, false}, {{0, 0}, Side::East, true},   {{0, 0}, Side::South, true},
+      {{1, 0}, Side::East, false},  {{1, 0}, Side::North, false}, {{1, 1}, Side::East, true},
+      {{2, 1}, Side::West, true},   {{2, 1}, Side::South, false}, {{2, 0}, Side::North, false},
+      {{0, 1}, Side::East, false},  {{2, 1}, Side::North, true},
+  };
+  for (const Edge& e : edges) {
+    EXPECT_EQ(maze.wall(e.cell, e.side), e.wall)
+        << e.cell.x << "," << e.cell.y << " side " << static_cast<int>(e.side);
+  }
+}
+
+TEST(MazeText, CrlfTrailingBlanksAndFinalBlankLinesReadTheSame) {
+  std::string crlf;
+  for (char c : std::string(kSmall)) {
+    if (c == '\n') crlf += "  \r";
+    crlf += c;
+  }
+  crlf += "\r\n\n";
+  EXPECT_EQ(parseMazeText(crlf), parseMazeText(kSmall));
+  std::string no_final_newline(kSmall);
+  no_final_newline.pop_back();
+  EXPECT_EQ(parseMazeText(no_final_newline), parseMazeText(kSmall));
+}
+
+TEST(MazeText, MalformedFilesNameLineAndColumn) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;
+    int column;
+  };
+  const std::string ok_tail = "| S |       |\no---o---o---o\n";
+  const Case cases[] = {
+      {"empty", "", 1, 1},
+      {"no post first", "x---o\n|   |\no---o\n", 1, 1},
+      {"even line count", "o---o\n|   |\n", 2, 1},
+      {"short line", "o---o---o---o\n|       | G\no   o   o   o\n" + ok_tail, 2, 12},
+      {"bad wall span", "o---o---o---o\n|       | G |\no   o-- o   o\n" + ok_tail, 3, 8},
+      {"bad post", "o---o---o---o\n|       | G |\no   o   *   o\n" + ok_tail, 3, 9},
+      {"bad cell mark", "o---o---o---o\n|       | X |\no   o   o   o\n" + ok_tail, 2, 11},
+      {"bad vertical wall", "o---o---o---o\n|   #   | G |\no   o   o   o\n" + ok_tail, 2, 5},
+      {"open outer wall", "o---o   o---o\n|       | G |\no   o   o   o\n" + ok_tail, 1, 6},
+      {"open west edge", "o---o---o---o\n        | G |\no   o   o   o\n" + ok_tail, 2, 1},
+      {"junk after east edge", "o---o---o---o  x\n|       | G |\no   o   o   o\n" + ok_tail, 1, 16},
+      {"binary garbage", std::string("\x01\x02\x03", 3), 1, 1},
+  };
+  for (const Case& c : cases) {
+    try {
+      parseMazeText(c.text);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const MazeFileError& e) {
+      EXPECT_EQ(e.kind(), MazeFileError::Kind::Malformed) << c.name;
+      EXPECT_EQ(e.line(), c.line) << c.name << ": " << e.what();
+      EXPECT_EQ(e.column(), c.column) << c.name << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find("line " + std::to_string(c.line)), std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+TEST(MazeText, WritingAndReadingBackGivesTheSameMaze) {
+  const Maze small = parseMazeText(kSmall);
+  EXPECT_EQ(formatMazeText(small), kSmall);
+  const Maze builtin = builtinMaze();
+  EXPECT_EQ(parseMazeText(formatMazeText(builtin)), builtin);
+}
+
+TEST(MazeText, ReadsEveryContestMazeAndWritesItBackByteForByte) {
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(SHARED_MAZES_DIR)) {
+    if (entry.path().extension() != ".txt") continue;
+    ++files;
+    SCOPED_TRACE(entry.path().filename().string());
+    const Maze maze = readMazeFile(entry.path().string());
+    EXPECT_TRUE(maze.width() == 16 || maze.width() == 32);
+    EXPECT_EQ(maze.height(), maze.width());
+    EXPECT_EQ(formatMazeText(maze), readAll(entry.path()));
+    // The start convention of the collection: the south-west cell, open only to the north.
+    EXPECT_FALSE(maze.wall({0, 0}, Side::North));
+    EXPECT_TRUE(maze.wall({0, 0}, Side::East));
+  }
+  EXPECT_GT(files, 0) << "no mazes found in " << SHARED_MAZES_DIR;
+}
+
+TEST(MazeText, ContestMazeMarksAndReachableAreas) {
+  const Maze japan = readMazeFile(std::string(SHARED_MAZES_DIR) + "/japan2015-ef.txt");
+  EXPECT_EQ(japan.startMarks(), (std::vector<Cell>{{0, 0}}));
+  EXPECT_EQ(japan.goalMarks().size(), 4u);
+  EXPECT_EQ(reachableCells(japan, {0, 0}).size(), 256u);
+  const Maze mini = readMazeFile(std::string(SHARED_MAZES_DIR) + "/minimaze.txt");
+  EXPECT_TRUE(mini.startMarks().empty());
+  const std::vector<Cell> reach = reachableCells(mini, {0, 0});
+  EXPECT_EQ(reach.size(), 25u);
+  for (Cell c : reach) EXPECT_TRUE(c.x < 5 && c.y < 5) << c.x << "," << c.y;
+}
+
+std::vector<uint8_t> binaryOf(const Maze& maze) {
+  const int n = maze.width();
+  std::vector<uint8_t> bytes(static_cast<size_t>(n) * n);
+  for (int x = 0; x < n; ++x) {
+    for (int y = 0; y < n; ++y) {
+      uint8_t b = 0;
+      if (maze.wall({x, y}, Side::North)) b |= 0x01;
+      if (maze.wall({x, y}, Side::East)) b |= 0x02;
+      if (maze.wall({x, y}, Side::South)) b |= 0x04;
+      if (maze.wall({x, y}, Side::West)) b |= 0x08;
+      bytes[static_cast<size_t>(x) * n + y] = b;
+    }
+  }
+  return bytes;
+}
+
+TEST(MazeBinary, ByteOneIsTheCellNorthOfTheStart) {
+  std::vector<uint8_t> bytes(256, 0);
+  bytes[0] = 0x02 | 0x04 | 0x08;  // start: open only north
+  bytes[1] = 0x01 | 0x02;         // (0, 1): walls north and east
+  bytes[16] = 0x08;               // (1, 0): wall west, matching the start's east wall
+  ASSERT_TRUE(looksBinary(bytes));
+  const Maze maze = parseMazeBinary(bytes);
+  EXPECT_EQ(maze.width(), 16);
+  EXPECT_FALSE(maze.wall({0, 0}, Side::North));
+  EXPECT_TRUE(maze.wall({0, 0}, Side::East));
+  EXPECT_TRUE(maze.wall({0, 1}, Side::North));
+  EXPECT_TRUE(maze.wall({0, 1}, Side::East));
+  EXPECT_FALSE(maze.wall({1, 1}, Side::North));
+  // Outer walls stand whatever the bytes say; one side's word is enough for a wall.
+  EXPECT_TRUE(maze.wall({15, 15}, Side::North));
+  bytes[16] = 0;
+  EXPECT_TRUE(parseMazeBinary(bytes).wall({1, 0}, Side::West));
+}
+
+TEST(MazeBinary, ContestMazesSurviveTheBinaryFormat) {
+  for (const char* name : {"apec2017.txt", "japan2021hef.txt"}) {
+    SCOPED_TRACE(name);
+    const Maze text = readMazeFile(std::string(SHARED_MAZES_DIR) + "/" + name);
+    const Maze binary = parseMazeBinary(binaryOf(text));
+    EXPECT_EQ(binary.walls(), text.walls());
+  }
+}
+
+TEST(MazeFile, PicksTheFormatBySizeAndFirstByteAndNamesTheFile) {
+  const fs::path dir = fs::temp_directory_path() / ("world_test_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return (dir / name).string();
+  };
+  const Maze apec = readMazeFile(std::string(SHARED_MAZES_DIR) + "/apec2017.txt");
+  const std::vector<uint8_t> bin = binaryOf(apec);
+  EXPECT_EQ(readMazeFile(write("apec.maz", std::string(bin.begin(), bin.end()))).walls(),
+            apec.walls());
+
+  // 256 bytes beginning with 'o' are text (and here malformed).
+  const std::string path = write("o.txt", "o" + std::string(255, ' '));
+  try {
+    readMazeFile(path);
+    ADD_FAILURE() << "no error";
+  } catch (const MazeFileError& e) {
+    EXPECT_EQ(e.kind(), MazeFileError::Kind::Malformed);
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+  }
+  // Wrong size for binary, and no file at all.
+  EXPECT_THROW(readMazeFile(write("short.maz", std::string(100, '\x0f'))), MazeFileError);
+  try {
+    readMazeFile((dir / "missing.txt").string());
+    ADD_FAILURE() << "no error";
+  } catch (const MazeFileError& e) {
+    EXPECT_EQ(e.kind(), MazeFileError::Kind::Unreadable);
+  }
+  try {
+    readMazeFile(dir.string());
+    ADD_FAILURE() << "no error";
+  } catch (const MazeFileError& e) {
+    EXPECT_EQ(e.kind(), MazeFileError::Kind::Unreadable) << e.what();
+  }
+  fs::remove_all(dir);
+}
+
+TEST(BuiltinMaze, EveryCellReachableWithALoopAndADeadEnd) {
+  const Maze maze = builtinMaze();
+  EXPECT_EQ(maze.width(), 6);
+  EXPECT_EQ(maze.height(), 6);
+  EXPECT_EQ(reachableCells(maze, {0, 0}).size(), 36u);
+  int open = 0, dead_ends = 0;
+  for (int x = 0; x < 6; ++x) {
+    for (int y = 0; y < 6; ++y) {
+      int walls = 0;
+      for (Side s : {Side::North, Side::East, Side::South, Side::West})
+        walls += maze.wall({x, y}, s);
+      dead_ends += walls == 3;
+      open +=
+          (x < 5 && !maze.wall({x, y}, Side::East)) + (y < 5 && !maze.wall({x, y}, Side::North));
+    }
+  }
+  EXPECT_GT(open, 35) << "no loop";
+  EXPECT_GE(dead_ends, 2);
+  // Not one of the contest files' corners: the project's own drawing.
+  EXPECT_FALSE(maze.wall({0, 0}, Side::North));
+}
+
+}  // namespace
+}  // namespace sim
