@@ -56,12 +56,17 @@ struct MazeLoadError {
 };
 
 // Reads a maze file in the contest text format or the binary format.
-std::variant<MazeWalls, MazeLoadError> loadMazeFile(const std::string& path);
+std::variant<MazeWalls, MazeLoadError> loadMazeWalls(const std::string& path);
 
 // A maze of width x height cells made from `seed`; the same seed gives the same maze.
-MazeWalls generateMaze(int width, int height, uint64_t seed);
+MazeWalls generateMazeWalls(int width, int height, uint64_t seed);
 
 // The project's own default maze.
-MazeWalls builtInMaze();
+MazeWalls builtInMazeWalls();
+
+class Maze;
+// Between the world's maze and the launcher's wall bits.
+MazeWalls wallsOf(const Maze& maze);
+Maze mazeOf(const MazeWalls& walls);
 
 }  // namespace sim

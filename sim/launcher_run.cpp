@@ -7,6 +7,7 @@
 
 #include "sim/kit_directory.h"
 #include "sim/robot_description.h"
+#include "sim/robot_choice.h"
 #include "sim/run_picture.h"
 #include "sim/run_status.h"
 #include "sim/run_summary.h"
@@ -67,13 +68,13 @@ int finishEarly(const LaunchOptions& o, const EarlyEnd& end, double wall_seconds
 std::variant<MazeWalls, EarlyEnd> chooseMaze(const LaunchOptions& o) {
   switch (o.maze_source) {
     case MazeSource::BuiltIn:
-      return builtInMaze();
+      return builtInMazeWalls();
     case MazeSource::Generated:
-      return generateMaze(o.generate_width, o.generate_height, o.seed);
+      return generateMazeWalls(o.generate_width, o.generate_height, o.seed);
     case MazeSource::File:
       break;
   }
-  auto loaded = loadMazeFile(o.maze_path);
+  auto loaded = loadMazeWalls(o.maze_path);
   if (auto* err = std::get_if<MazeLoadError>(&loaded)) {
     std::string where = o.maze_path;
     if (err->line > 0) where += ":" + std::to_string(err->line);
@@ -109,6 +110,7 @@ void writePicture(const LaunchOptions& o, const MazeWalls& maze, const RunConfig
                   const SessionOutcome& outcome, const RunStatus& status, const SessionIo& io) {
   RunPicture picture;
   picture.maze = maze;
+  picture.cell_pitch_mm = simulatedRobot(o.io, o.robot).cell_pitch_mm;
   picture.start = o.start;
   picture.heading = o.heading;
   picture.target = outcome.target_cell;

@@ -96,7 +96,7 @@ void path(std::string& out, const std::vector<Vec2>& points, double pitch, const
 
 }  // namespace
 
-std::string renderSvg(const RunPicture& p) {
+std::string renderSvg(const MazePicture& p) {
   if (p.maze == nullptr) throw std::invalid_argument("a picture needs a maze");
   const Maze& maze = *p.maze;
   const int w = maze.width();

@@ -11,7 +11,7 @@
 
 namespace sim {
 
-struct RunPicture {
+struct MazePicture {
   const Maze* maze = nullptr;  // required
   double cell_pitch_mm = 1.0;  // to place the paths, which are in millimetres
   // The program's walls, already turned into the maze's frame; its cell (0, 0) lies on the
@@ -27,6 +27,6 @@ struct RunPicture {
 };
 
 // A standalone SVG document.
-std::string renderSvg(const RunPicture& picture);
+std::string renderSvg(const MazePicture& picture);
 
 }  // namespace sim

@@ -28,7 +28,7 @@ TEST(RunPicture, DrawsTrueAndRecordedWallsPathsStartAndTarget) {
   WallGrid recorded(1, 1);  // the program saw the east cell's south and east walls
   recorded.setWall({0, 0}, Side::South, true);
   recorded.setWall({0, 0}, Side::East, true);
-  RunPicture p;
+  MazePicture p;
   p.maze = &maze;
   p.cell_pitch_mm = 300;
   p.recorded = recorded;
@@ -58,7 +58,7 @@ TEST(RunPicture, DrawsTrueAndRecordedWallsPathsStartAndTarget) {
 
 TEST(RunPicture, NorthIsUp) {
   Maze maze(1, 2);
-  RunPicture p;
+  MazePicture p;
   p.maze = &maze;
   p.start = Cell{0, 0};
   p.target = Cell{0, 1};
@@ -71,9 +71,9 @@ TEST(RunPicture, NorthIsUp) {
 }
 
 TEST(RunPicture, NeedsAMazeAndDrawsWithoutTheOptionalParts) {
-  EXPECT_THROW(renderSvg(RunPicture{}), std::invalid_argument);
+  EXPECT_THROW(renderSvg(MazePicture{}), std::invalid_argument);
   const Maze maze = builtinMaze();
-  RunPicture p;
+  MazePicture p;
   p.maze = &maze;
   const std::string svg = renderSvg(p);
   EXPECT_EQ(count(svg, "class=\"recorded-walls\""), 0u);

@@ -1,0 +1,10 @@
+#include "sim/robot_choice.h"
+
+namespace sim {
+
+RobotParams simulatedRobot(int io_version, RobotProfile profile) {
+  if (io_version == 7) return ioBoardRobot();
+  return directWiredRobot(profile == RobotProfile::Realistic ? 100 : 10);
+}
+
+}  // namespace sim
