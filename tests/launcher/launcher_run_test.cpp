@@ -243,7 +243,7 @@ TEST_F(LauncherRun, TheProgramFindsItsKitAndConfiguration) {
   EXPECT_NE(r.out.find("\nVOMEGA "), std::string::npos);
   EXPECT_NE(r.out.find(usbSearchLine(kSimBoardName, kSimBoardPath)), std::string::npos);
   EXPECT_NE(
-      r.out.find("config io=7 seed=42 start=1,2 heading=W robot=realistic maze=4x4 trace=-\n"),
+      r.out.find("config io=7 seed=42 start=1,2 heading=W robot=realistic maze=6x6 trace=-\n"),
       std::string::npos)
       << r.out;
   EXPECT_EQ(r.summary["io"], 7);
@@ -283,7 +283,7 @@ TEST_F(LauncherRun, BadMazeAndStartEndBeforeTheProgramWithASummary) {
 
 TEST_F(LauncherRun, CountsTheCellsReachableFromTheTrueStart) {
   EXPECT_EQ(run({"--generate", "5x3"}, "exit:0").summary["cells_reachable"], 15);
-  EXPECT_EQ(run({}, "exit:0").summary["cells_reachable"], 16);
+  EXPECT_EQ(run({}, "exit:0").summary["cells_reachable"], 36);  // the built-in 6 x 6
 }
 
 }  // namespace
