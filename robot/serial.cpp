@@ -208,6 +208,29 @@ int parseReply(const char* reply, int kind, int& a, int& b, int& c, char* text, 
 
 }  // namespace
 
+int SERApplyUSBLine(const char* line, const char* toolOutput) {
+  char output[kToolOutputCapacity];
+  std::snprintf(output, sizeof output, "%s", toolOutput != nullptr ? toolOutput : "");
+
+  std::string_view rest = line != nullptr ? line : "", keyword, number, name;
+  nextToken(rest, " \n", keyword);
+  int interface = nextToken(rest, " \n", number) ? interfaceNumber(number) : 0;
+  bool named = nextToken(rest, " \n", name);
+  if (!validInterface(interface)) return 1;
+
+  std::string_view path;
+  if (!named || !findDevicePath(output, name, path)) return 0;
+  if (path.size() < kPathCapacity) {
+    char* dst = pathOf(interface);
+    std::memcpy(dst, path.data(), path.size());
+    dst[path.size()] = '\0';
+  } else {
+    std::fprintf(stderr, "usb device path too long (%zu characters, at most %zu), ignored\n",
+                 path.size(), kPathCapacity - 1);
+  }
+  return 0;
+}
+
 int SERGetPaths() {
   if (SERPathInit == 1) return 1;
   std::strcpy(USBPATH1, "/dev/ttyACM0");
@@ -223,27 +246,7 @@ int SERGetPaths() {
   while (getline(&line, &capacity, hdt) != -1) {
     if (std::strncmp(line, "USB", 3) != 0) continue;
     // The tool runs once for every USB line.
-    char output[kToolOutputCapacity];
-    std::snprintf(output, sizeof output, "%s", OSExecute(command.c_str()));
-
-    std::string_view rest = line, keyword, number, name;
-    nextToken(rest, " \n", keyword);
-    int interface = nextToken(rest, " \n", number) ? interfaceNumber(number) : 0;
-    bool named = nextToken(rest, " \n", name);
-
-    std::string_view path;
-    bool found = named && findDevicePath(output, name, path);
-    if (validInterface(interface) && found) {
-      if (path.size() < kPathCapacity) {
-        char* dst = pathOf(interface);
-        std::memcpy(dst, path.data(), path.size());
-        dst[path.size()] = '\0';
-      } else {
-        std::fprintf(stderr, "usb device path too long (%zu characters, at most %zu), ignored\n",
-                     path.size(), kPathCapacity - 1);
-      }
-    }
-    if (!validInterface(interface)) {
+    if (SERApplyUSBLine(line, OSExecute(command.c_str())) != 0) {
       std::fputs("Invalid usb port number (1-4)", stdout);
       std::fflush(stdout);
       std::free(line);

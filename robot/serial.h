@@ -14,6 +14,10 @@ extern int SERHandshake[5];
 extern int fd;  // descriptor of the current port, negative when unusable
 
 int SERGetPaths();
+// One USB line of the description file against usbSearch's output: sets that interface's
+// path when the board's name is found there. 1 when the interface number is outside 1 to 4
+// (nothing printed, nothing set), else 0. SERGetPaths runs it for every USB line.
+int SERApplyUSBLine(const char* line, const char* toolOutput);
 int SERInit(int interface, int baud, int handshake);
 int SERSet_interface_attribs(int fd, int speed, int parity, int handshake);
 int SERSet_blocking(int fd, int should_block);
