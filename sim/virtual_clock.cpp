@@ -12,16 +12,62 @@ VirtualClock::VirtualClock(Physics* physics, int64_t physics_step_ns)
 
 void VirtualClock::charge(int64_t cost_ns) {
   idle_calls_ = 0;
+  forgetPattern();
   work(std::max(cost_ns, min_cost_ns_));
 }
 
 void VirtualClock::chargeIdle(int64_t cost_ns) {
-  work(std::max(cost_ns, min_cost_ns_));
-  if (!idle_skip_ || !tick_ || in_tick_ || hold_depth_ > 0) return;
+  cost_ns = std::max(cost_ns, min_cost_ns_);
+  work(cost_ns);
+  if (!idle_skip_ || !tick_ || in_tick_ || hold_depth_ > 0) {
+    noteNeutral(cost_ns, false);
+    return;
+  }
   // Nothing the poll loop can see changes before the next tick, so jump there.
   if (++idle_calls_ >= idle_limit_) {
     idle_calls_ = 0;
+    forgetPattern();
     advanceTo(next_tick_ns_);
+    return;
+  }
+  noteNeutral(cost_ns, false);
+}
+
+void VirtualClock::chargeNeutral(int64_t cost_ns) {
+  idle_calls_ = 0;
+  cost_ns = std::max(cost_ns, min_cost_ns_);
+  work(cost_ns);
+  noteNeutral(cost_ns, true);
+}
+
+void VirtualClock::noteNeutral(int64_t cost_ns, bool resets_idle) {
+  if (in_tick_) return;
+  if (pattern_size_ == kPatternHistory) {
+    std::copy(pattern_ + kPatternHistory / 2, pattern_ + kPatternHistory, pattern_);
+    pattern_size_ = kPatternHistory / 2;
+  }
+  pattern_[pattern_size_++] = {cost_ns, resets_idle};
+  if (!idle_skip_ || !tick_ || hold_depth_ > 0 || pattern_size_ < kPatternWindow) return;
+  // The shortest round that the whole window repeats exactly. A window much longer than the
+  // round keeps a few equal calls inside a longer loop from passing for a round.
+  const NeutralCall* end = pattern_ + pattern_size_;
+  const NeutralCall* begin = end - kPatternWindow;
+  for (int round = 1; round <= kLongestRound; ++round) {
+    if (!std::equal(begin + round, end, begin)) continue;
+    int64_t round_ns = 0;
+    bool resets = false;
+    for (const NeutralCall* c = end - round; c != end; ++c) {
+      round_ns += c->cost_ns;
+      resets = resets || c->resets_idle;
+    }
+    // A round of duty rewrites alone is the idle skip's business.
+    if (!resets) return;
+    // Whole rounds that end before the tick, one round left to run for real before it.
+    const int64_t rounds = (next_tick_ns_ - 1 - now_) / round_ns - 1;
+    if (rounds <= 0) return;
+    rounds_skipped_ += rounds;
+    moveTo(now_ + rounds * round_ns);
+    return;
   }
 }
 
@@ -37,12 +83,17 @@ void VirtualClock::work(int64_t cost_ns) {
   int64_t remaining = cost_ns;
   while (!in_tick_ && tick_ && hold_depth_ == 0 && next_tick_ns_ <= now_ + remaining) {
     remaining -= next_tick_ns_ - now_;
-    advanceTo(next_tick_ns_);
+    advanceWithin(next_tick_ns_);
   }
-  advanceTo(now_ + remaining);
+  advanceWithin(now_ + remaining);
 }
 
 void VirtualClock::advanceTo(int64_t t_ns) {
+  if (!in_tick_) forgetPattern();
+  advanceWithin(t_ns);
+}
+
+void VirtualClock::advanceWithin(int64_t t_ns) {
   t_ns = std::max(t_ns, now_);
   if (in_tick_) {
     // Inside the handler time passes, but a blocked signal starts no handler.
@@ -62,6 +113,7 @@ void VirtualClock::advanceTo(int64_t t_ns) {
 }
 
 void VirtualClock::runTick(int elapsed) {
+  forgetPattern();
   in_tick_ = true;
   tick_(elapsed);
   in_tick_ = false;

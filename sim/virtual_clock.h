@@ -43,6 +43,11 @@ class VirtualClock {
   // The same for a call that changed nothing (a duty rewritten unchanged): enough of them
   // in a row skip ahead to the next tick, when that is switched on.
   void chargeIdle(int64_t cost_ns);
+  // The same for a call that only looks (a clock read, a hold given straight back). Runs
+  // of such calls that repeat a short pattern of costs are a poll loop waiting for the next
+  // tick: whole rounds of it that end before the tick are charged at once, which leaves
+  // every observable exactly as if each round had run. Switched with the idle skip.
+  void chargeNeutral(int64_t cost_ns);
   // A long call (a sleep, a read time-out) that ends at `t_ns`.
   void advanceTo(int64_t t_ns);
 
@@ -61,6 +66,8 @@ class VirtualClock {
   // Counters for the simulator's summary and for tests.
   int64_t ticksDelivered() const { return ticks_delivered_; }
   int64_t ticksMerged() const { return ticks_merged_; }
+  // Poll-loop rounds charged at once rather than run.
+  int64_t roundsSkipped() const { return rounds_skipped_; }
 
   // ---- Hooks for the simulator.
   // Called at every multiple of `period_ns` as time passes (a trace line every 10 ms).
@@ -73,9 +80,14 @@ class VirtualClock {
 
  private:
   void work(int64_t cost_ns);
+  // advanceTo without forgetting the poll pattern: time a call itself takes.
+  void advanceWithin(int64_t t_ns);
   void moveTo(int64_t t_ns);
   void moveWorldTo(int64_t t_ns);
   void runTick(int elapsed);
+  // Notes one side-effect free call; skips whole rounds of a repeating pattern.
+  void noteNeutral(int64_t cost_ns, bool resets_idle);
+  void forgetPattern() { pattern_size_ = 0; }
 
   Physics* physics_;
   int64_t physics_step_ns_;
@@ -94,6 +106,19 @@ class VirtualClock {
   bool idle_skip_ = false;
   int idle_limit_ = 64;
   int idle_calls_ = 0;
+
+  // The latest run of side-effect free calls (cost, and whether it cleared idle_calls_).
+  static constexpr int kPatternHistory = 96;
+  static constexpr int kPatternWindow = 48;
+  static constexpr int kLongestRound = 12;
+  struct NeutralCall {
+    int64_t cost_ns;
+    bool resets_idle;
+    bool operator==(const NeutralCall&) const = default;
+  };
+  NeutralCall pattern_[kPatternHistory]{};
+  int pattern_size_ = 0;
+  int64_t rounds_skipped_ = 0;
 
   Sampler sampler_;
   int64_t sample_period_ns_ = 0;

@@ -11,9 +11,10 @@ sim::VirtualClock& virtualClock() {
 }
 }  // namespace
 
+// Reads and holds change nothing, so a poll loop made of them can be skipped ahead.
 int64_t clockMonotonicUs() {
   sim::VirtualClock& c = virtualClock();
-  c.charge(sim::machine().timing().min_call_ns);
+  c.chargeNeutral(sim::machine().timing().min_call_ns);
   return c.now() / kNsPerUs;
 }
 
@@ -28,7 +29,7 @@ void clockSleepUs(int64_t us) {
 
 void clockTimeOfDay(int64_t& seconds, int32_t& microseconds) {
   sim::VirtualClock& c = virtualClock();
-  c.charge(sim::machine().timing().min_call_ns);
+  c.chargeNeutral(sim::machine().timing().min_call_ns);
   int64_t us = c.now() / kNsPerUs;
   seconds = sim::machine().config().epoch_start_s + us / 1'000'000;
   microseconds = static_cast<int32_t>(us % 1'000'000);
@@ -52,18 +53,18 @@ void clockTickStart(TickHandler handler) {
 // A hold is a lock on the robot: it costs a little, as every seam call does. The cost comes
 // before taking the hold and after giving it back, so ticks due meanwhile run outside it.
 void clockTickHold() {
-  virtualClock().charge(sim::machine().timing().min_call_ns);
+  virtualClock().chargeNeutral(sim::machine().timing().min_call_ns);
   virtualClock().hold();
 }
 void clockTickRelease() {
   virtualClock().release();
-  virtualClock().charge(sim::machine().timing().min_call_ns);
+  virtualClock().chargeNeutral(sim::machine().timing().min_call_ns);
 }
 bool clockTickHeld() {
-  virtualClock().charge(sim::machine().timing().min_call_ns);
+  virtualClock().chargeNeutral(sim::machine().timing().min_call_ns);
   return virtualClock().held();
 }
 bool clockInTick() {
-  virtualClock().charge(sim::machine().timing().min_call_ns);
+  virtualClock().chargeNeutral(sim::machine().timing().min_call_ns);
   return virtualClock().inTick();
 }
