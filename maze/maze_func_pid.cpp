@@ -10,6 +10,19 @@
 #include "platform/clock.h"
 #include "robot/robot.h"
 
+namespace {
+// A failed front reading (-1) is more often a sensor hiccup than a wall; ending the drive on
+// it leaves the robot a few centimetres into a cell that then counts as entered. A reading
+// that keeps failing still ends the drive, as a wall would.
+constexpr int FRONT_rereads = 3;
+
+int frontReading() {
+  int raw = PSDGetRaw(1);
+  for (int i = 0; raw == -1 && i < FRONT_rereads; ++i) raw = PSDGetRaw(1);
+  return raw;
+}
+}  // namespace
+
 void PIDStraight() {
   int x_1 = 0, y_1 = 0, phi_1 = 0;
   int x_2 = 0, y_2 = 0, phi_2 = 0;
@@ -21,7 +34,7 @@ void PIDStraight() {
 
   int F_PSD = 0, bot_move = 0;
   do {
-    F_PSD = PSDGetRaw(1) - 2;
+    F_PSD = frontReading() - 2;
     const int L_PSD = PSDGetRaw(2) - 16;
     const int R_PSD = PSDGetRaw(3);
 

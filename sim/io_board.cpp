@@ -147,7 +147,10 @@ void IoBoard::reply(const std::string& bytes, int64_t t_ns) {
   int64_t t = std::max(t_ns + timing_.latency_ns, lineFree_ns_);
   for (char ch : bytes) {
     t += timing_.byte_ns;
-    toHost_.emplace_back(t, static_cast<uint8_t>(ch));
+    auto byte = static_cast<uint8_t>(ch);
+    if (garbage_random_ && garbage_random_->uniform() < garbage_rate_)
+      byte = static_cast<uint8_t>(garbage_random_->below(256));
+    toHost_.emplace_back(t, byte);
   }
   lineFree_ns_ = t;
 }
@@ -166,6 +169,14 @@ uint8_t IoBoard::takeByte() {
 
 void IoBoard::dropPendingToHost() {
   toHost_.clear();
+}
+
+void IoBoard::powerCycle() {
+  toHost_.clear();
+  line_.clear();
+  command_ = 0;
+  args_.clear();
+  lineFree_ns_ = 0;
 }
 
 }  // namespace sim

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/random_stream.h"
 #include "sim/serial_device.h"
 
 namespace sim {
@@ -70,6 +71,13 @@ class IoBoard : public SerialDevice {
   void setDistanceSource(DistanceSource source) { distanceSource_ = std::move(source); }
   // Replaces the reply to one text command (written without its carriage return).
   void setTextReply(std::string command, std::string reply);
+  // Each reply byte is, with probability `rate`, replaced by a random byte (a noisy line).
+  void setGarbageRate(double rate, uint64_t seed) {
+    garbage_rate_ = rate;
+    garbage_random_.emplace(seed, 0x6a7b);
+  }
+  // The board loses power: what it was receiving and sending is gone, as after a restart.
+  void powerCycle() override;
 
   const IoBoardTiming& timing() const { return timing_; }
 
@@ -98,6 +106,8 @@ class IoBoard : public SerialDevice {
   std::vector<uint8_t> args_;                       // its argument bytes so far
   std::deque<std::pair<int64_t, uint8_t>> toHost_;  // arrival time, byte
   int64_t lineFree_ns_ = 0;                         // when the board's transmitter is free again
+  double garbage_rate_ = 0.0;
+  std::optional<RandomStream> garbage_random_;
 };
 
 }  // namespace sim

@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "sim/fault_spec.h"
+
 namespace sim {
 
 namespace {
@@ -159,6 +161,22 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       ->type_name("S")
       ->check(positive());
 
+  app.add_option("--fault", o.faults,
+                 "inject a fault (repeatable): tof-fail:SENSOR, tof-timeout:P, noise:SD, "
+                 "i2c-dead:ADDR, wheel-stall:WHEEL, wheel-slip:WHEEL:F, board:refuse, "
+                 "board:silent, board:garbage:P (each with an optional @T, simulated s), "
+                 "board:gone@T1-T2; SENSOR front|left|right|back, ADDR 0x20|0x21|0x27, "
+                 "WHEEL left|right, P a probability, F a fraction; the tof and i2c faults "
+                 "need --io 8, the board faults --io 7")
+      ->type_name("SPEC")
+      ->take_all()
+      ->check(CLI::Validator(
+          [](std::string& spec) {
+            std::string why;
+            return parseFault(spec, &why) ? std::string() : why;
+          },
+          "SPEC"));
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -188,6 +206,14 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     GridCell g;
     parsePair(goal, g.x, g.y);
     o.goal = g;
+  }
+  for (const std::string& spec : o.faults) {
+    const int needs = faultIoVersion(parseFault(spec, nullptr)->kind);
+    if (needs != 0 && needs != o.io) {
+      result.kind = ParsedCommandLine::Kind::UsageError;
+      result.text = "--fault " + spec + " needs --io " + std::to_string(needs);
+      return result;
+    }
   }
   return result;
 }

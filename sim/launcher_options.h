@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sim/goal_to_target.h"
 #include "sim/sim_config.h"
@@ -31,6 +32,7 @@ struct LaunchOptions {
   double paced = 0;  // 0: flat out
   double max_sim_seconds = 6 * 3600.0;
   double watchdog_seconds = 10.0;
+  std::vector<std::string> faults;  // --fault, repeatable
 };
 
 struct ParsedCommandLine {

@@ -176,6 +176,7 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
                                             : std::string();
   config.max_sim_seconds = o.max_sim_seconds;
   config.paced_factor = o.paced;
+  config.faults = o.faults;
   config.io_board_name = kSimBoardName;
   config.io_board_path = kSimBoardPath;
   if (auto end = prepareKit(*kit, o, config)) return finishEarly(o, *end, elapsed(), reachable, io);

@@ -15,8 +15,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "robot/8-vomega.h"
+#include "sim/fault_spec.h"
 #include "sim/gaussian_noise.h"
 #include "sim/io_board.h"
 #include "sim/launcher_maze.h"
@@ -54,7 +56,9 @@ MachineConfig machineConfigFor(const RunConfig& config) {
   return m;
 }
 
-int clampDuty(int v) { return std::clamp(v, 0, 100); }
+int clampDuty(int v) {
+  return std::clamp(v, 0, 100);
+}
 
 // The simulated robot and its bookkeeping, alive for the whole process.
 class SimulatedRobot {
@@ -76,6 +80,7 @@ class SimulatedRobot {
       if (!trace_->ok()) failStart("cannot write the trace " + config_.trace_path);
     }
     if (config_.io_version == 7) connectIoBoard();
+    scheduleFaults();
     machine_.clock().setSampler(kSamplePeriodNs, [this](int64_t t_ns) { sample(t_ns); });
     const auto cap_ns = static_cast<int64_t>(config_.max_sim_seconds * 1e9);
     machine_.clock().setTimeLimit(cap_ns, [this] { timeCapReached(); });
@@ -102,22 +107,103 @@ class SimulatedRobot {
     // The board counts each wheel's quadrature position in 16 bits.
     board_->setEncoderSource([this](int encoder) -> int16_t {
       if (encoder != 1 && encoder != 2) return 0;
-      const int64_t position =
-          world_.pulsePosition(encoder == 1 ? Wheel::Left : Wheel::Right);
+      const int64_t position = world_.pulsePosition(encoder == 1 ? Wheel::Left : Wheel::Right);
       return static_cast<int16_t>(static_cast<uint16_t>(position & 0xFFFF));
     });
     // The board's sensors report millimetres, with the profile's reading noise.
     board_->setDistanceSource([this](int sensor) {
       if (sensor < 1 || sensor > 4) return 0;
       const double sd = config_.robot == RobotProfile::Ideal ? 0.0 : realisticNoise().range_sd_mm;
-      const double mm = world_.rangeMm(static_cast<RangeSensor>(sensor - 1)) +
-                        (sd > 0 ? range_noise_.sample(sd) : 0.0);
+      double mm = world_.rangeMm(static_cast<RangeSensor>(sensor - 1)) +
+                  (sd > 0 ? range_noise_.sample(sd) : 0.0);
+      if (board_noise_) mm += board_noise_->sample(board_noise_sd_);
       return static_cast<int>(std::lround(std::clamp(mm, 0.0, 999999.0)));
     });
     machine_.attachSerialDevice(config_.io_board_path, *board_);
   }
 
+  // ---- Faults on request: each starts (and a gone board comes back) at its time ----
+  struct ScheduledFault {
+    Fault fault;
+    uint64_t seed;
+    bool started = false;
+    bool ended = false;
+  };
+
+  void scheduleFaults() {
+    for (size_t i = 0; i < config_.faults.size(); ++i) {
+      std::string why;
+      const std::optional<Fault> f = parseFault(config_.faults[i], &why);
+      if (!f) failStart(why);
+      faults_.push_back({*f, faultSeed(config_.seed, static_cast<int>(i))});
+    }
+    applyDueFaults(0);  // those from time 0 are in place before the program's first call
+  }
+
+  void applyDueFaults(int64_t t_ns) {
+    const double t_s = static_cast<double>(t_ns) / 1e9;
+    for (ScheduledFault& s : faults_) {
+      if (!s.started && t_s >= s.fault.from_s) {
+        s.started = true;
+        startFault(s);
+      }
+      if (s.started && !s.ended && s.fault.until_s >= 0 && t_s >= s.fault.until_s) {
+        s.ended = true;
+        machine_.serial().setPresent(config_.io_board_path, true);
+      }
+    }
+  }
+
+  Pcf8574& expanderAt(int address) {
+    if (address == kTofShutdownPortAddress) return machine_.tofShutdownPort();
+    if (address == kCounterControlPortAddress) return machine_.counterControlPort();
+    return machine_.counterDataPort();
+  }
+
+  void startFault(const ScheduledFault& s) {
+    const Fault& f = s.fault;
+    const Wheel wheel = f.wheel == 0 ? Wheel::Left : Wheel::Right;
+    switch (f.kind) {
+      case FaultKind::TofFail:
+        machine_.tof(static_cast<RangeSensor>(f.sensor)).setAnswering(false);
+        break;
+      case FaultKind::TofTimeout:
+        for (int i = 0; i < 4; ++i) {
+          machine_.tof(static_cast<RangeSensor>(i))
+              .setTimeoutRate(f.amount, GaussianNoise::deriveSeed(s.seed, i));
+        }
+        break;
+      case FaultKind::Noise:
+        for (int i = 0; i < 4; ++i) machine_.tof(static_cast<RangeSensor>(i)).setNoiseSd(f.amount);
+        board_noise_sd_ = f.amount;
+        board_noise_.emplace(s.seed);
+        break;
+      case FaultKind::I2cDead:
+        expanderAt(f.address).setAnswering(false);
+        break;
+      case FaultKind::WheelStall:
+        world_.setWheelStalled(wheel, true);
+        break;
+      case FaultKind::WheelSlip:
+        world_.setWheelGround(wheel, 1.0 - f.amount);
+        break;
+      case FaultKind::BoardRefuse:
+        board_->setProbeAnswer(ProbeAnswer::Refuse);
+        break;
+      case FaultKind::BoardSilent:
+        board_->setProbeAnswer(ProbeAnswer::Silent);
+        break;
+      case FaultKind::BoardGarbage:
+        board_->setGarbageRate(f.amount, s.seed);
+        break;
+      case FaultKind::BoardGone:
+        machine_.serial().setPresent(config_.io_board_path, false);
+        break;
+    }
+  }
+
   void sample(int64_t t_ns) {
+    applyDueFaults(t_ns);
     publish(t_ns);
     if (trace_) trace_->write(traceSample(t_ns));
     if (config_.paced_factor > 0) pace(t_ns);
@@ -190,6 +276,9 @@ class SimulatedRobot {
   std::optional<RunStatusMap> status_;
   std::unique_ptr<TraceWriter> trace_;
   size_t cells_published_ = 0;
+  std::vector<ScheduledFault> faults_;
+  std::optional<GaussianNoise> board_noise_;  // the noise fault's, on the IO board's readings
+  double board_noise_sd_ = 0.0;
   timespec wall_start_{};
 };
 

@@ -79,8 +79,17 @@ RobotWorld::RobotWorld(Maze maze, const RobotParams& params, Profile profile, St
 }
 
 void RobotWorld::setMotorDuty(Wheel wheel, int forward_duty, int backward_duty) {
+  const int w = wheelIndex(wheel);
+  asked_duty_[w] = {forward_duty, backward_duty};
+  if (stalled_[w]) forward_duty = backward_duty = 0;
   body_.setDuty(wheel, forward_duty, backward_duty);
   trackRuns();
+}
+
+void RobotWorld::setWheelStalled(Wheel wheel, bool stalled) {
+  const int w = wheelIndex(wheel);
+  stalled_[w] = stalled;
+  setMotorDuty(wheel, asked_duty_[w][0], asked_duty_[w][1]);
 }
 
 void RobotWorld::trackRuns() {
@@ -134,6 +143,8 @@ void RobotWorld::step() {
       scale[w] *= 1.0 + slip_[w];
     }
   }
+  scale[0] *= fault_ground_[0];
+  scale[1] *= fault_ground_[1];
   const BodyStep result = body_.step(params_.step_s, scale, geometry_);
   ++steps_done_;
   if (result.blocked) {

@@ -58,6 +58,11 @@ class RobotWorld : public Physics {
 
   // Physics
   void setMotorDuty(Wheel wheel, int forward_duty, int backward_duty) override;
+  // Faults on request. A stalled wheel's motor gets no drive whatever it is told, so the
+  // wheel and its encoder stop; a slipping wheel's rim covers only `ground` of its travel on
+  // the floor while its encoder counts it all.
+  void setWheelStalled(Wheel wheel, bool stalled);
+  void setWheelGround(Wheel wheel, double ground) { fault_ground_[wheelIndex(wheel)] = ground; }
   void advanceTo(int64_t t_ns) override;
   uint64_t pulseTotal(Wheel wheel) const override { return body_.pulseTotal(wheel); }
   int64_t pulsePosition(Wheel wheel) const override { return body_.pulsePosition(wheel); }
@@ -101,6 +106,10 @@ class RobotWorld : public Physics {
   RobotBody body_;
   std::array<double, 2> wheel_scale_{1.0, 1.0};
   std::array<double, 2> slip_{0.0, 0.0};
+  std::array<double, 2> fault_ground_{1.0, 1.0};
+  std::array<bool, 2> stalled_{false, false};
+  std::array<std::array<int, 2>, 2> asked_duty_{};  // what each motor was last told
+  static int wheelIndex(Wheel w) { return w == Wheel::Left ? 0 : 1; }
 
   int64_t step_ns_;
   int64_t steps_done_ = 0;

@@ -25,6 +25,8 @@ class SerialDevice {
 
   // The host discarded its unread input (tcflush): pending bytes for the host are dropped.
   virtual void dropPendingToHost() = 0;
+  // The device loses power and starts afresh (unplugged, then plugged back).
+  virtual void powerCycle() {}
 };
 
 }  // namespace sim

@@ -78,13 +78,23 @@ int SerialPorts::open(const char* path, int flags) {
     return -1;
   }
   auto it = lines_.find(path);
-  if (it == lines_.end()) {
+  if (it == lines_.end() || !it->second->present) {
     errno = ENOENT;
     return -1;
   }
   int fd = fds_.allocate();
-  open_[fd] = OpenFile{it->second.get(), flags};
+  open_[fd] = OpenFile{it->second.get(), flags, it->second->plugged};
   return fd;
+}
+
+void SerialPorts::setPresent(const std::string& path, bool present) {
+  auto it = lines_.find(path);
+  if (it == lines_.end() || it->second->present == present) return;
+  Line& line = *it->second;
+  line.present = present;
+  line.to_device.clear();
+  line.device->powerCycle();
+  if (present) ++line.plugged;
 }
 
 int SerialPorts::close(int fd) {
@@ -130,6 +140,10 @@ ssize_t SerialPorts::read(int fd, void* buf, size_t count) {
     errno = EBADF;
     return -1;
   }
+  if (file->dead()) {
+    errno = EIO;
+    return -1;
+  }
   if (count == 0) return 0;
   Line& line = *file->line;
   auto* out = static_cast<uint8_t*>(buf);
@@ -142,6 +156,11 @@ ssize_t SerialPorts::read(int fd, void* buf, size_t count) {
   int64_t deadline = (vmin == 0 && vtime_ns > 0) ? clock_.now() + vtime_ns : -1;
   size_t got = 0;
   for (;;) {
+    if (file->dead()) {  // unplugged while the read waited
+      if (got > 0) return static_cast<ssize_t>(got);
+      errno = EIO;
+      return -1;
+    }
     deliverSent(line);
     size_t now_got = takeArrived(line, out + got, count - got);
     got += now_got;
@@ -178,6 +197,10 @@ ssize_t SerialPorts::write(int fd, const void* buf, size_t count) {
   clock_.charge(timing_.serial_call_ns);
   if (!file) {
     errno = EBADF;
+    return -1;
+  }
+  if (file->dead()) {
+    errno = EIO;
     return -1;
   }
   Line& line = *file->line;

@@ -28,6 +28,10 @@ class SerialPorts : public TimedEvents {
   // Makes `path` lead to `device`. The terminal starts with a fresh line's settings
   // (9600 baud, canonical, echo), as the kernel gives them.
   void attach(const std::string& path, SerialDevice& device);
+  // Unplugs (false) or plugs back (true) the device at `path`. While it is away the path
+  // does not open; a terminal opened before it left stays dead (reads and writes fail with
+  // EIO) even after it is back, as a USB serial port does, so the host must open it again.
+  void setPresent(const std::string& path, bool present);
 
   // The calls of the same names, with their results and errno.
   int open(const char* path, int flags);
@@ -51,10 +55,14 @@ class SerialPorts : public TimedEvents {
     termios tio;
     std::deque<std::pair<int64_t, uint8_t>> to_device;  // arrival time, byte
     int64_t tx_free_ns = 0;
+    bool present = true;
+    int plugged = 0;  // counts the times the device came back
   };
   struct OpenFile {
     Line* line;
     int flags;
+    int plugged = 0;  // the line's count when this file was opened
+    bool dead() const { return !line->present || plugged != line->plugged; }
   };
 
   OpenFile* find(int fd);

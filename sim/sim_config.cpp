@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include "sim/fault_spec.h"
 
 namespace sim {
 
@@ -41,6 +42,7 @@ void to_json(nlohmann::json& j, const RunConfig& c) {
       {"max_sim_seconds", c.max_sim_seconds},
       {"paced", c.paced_factor},
       {"io_board", {{"name", c.io_board_name}, {"path", c.io_board_path}}},
+      {"faults", c.faults},
   };
 }
 
@@ -77,6 +79,11 @@ void from_json(const nlohmann::json& j, RunConfig& c) {
   if (!(r.paced_factor >= 0)) throw std::invalid_argument("paced is negative");
   r.io_board_name = j.at("io_board").at("name").get<std::string>();
   r.io_board_path = j.at("io_board").at("path").get<std::string>();
+  r.faults = j.value("faults", std::vector<std::string>{});
+  for (const std::string& spec : r.faults) {
+    std::string why;
+    if (!parseFault(spec, &why)) throw std::invalid_argument(why);
+  }
   c = std::move(r);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -33,8 +34,9 @@ struct RunConfig {
   double max_sim_seconds = 6 * 3600.0;
   double paced_factor =
       0.0;  // 0: flat out; otherwise simulated time runs this many times wall time
-  std::string io_board_name;  // the name usbSearch prints for the simulated IO board
-  std::string io_board_path;  // the device path that leads to it
+  std::string io_board_name;        // the name usbSearch prints for the simulated IO board
+  std::string io_board_path;        // the device path that leads to it
+  std::vector<std::string> faults;  // --fault specs, in command-line order
 
   bool operator==(const RunConfig&) const = default;
 };

@@ -112,7 +112,7 @@ void Vl53l0x::update(int64_t t_ns) {
     taken_ = true;
     at(0, kSysrangeStart) &= static_cast<uint8_t>(~0x01);
   }
-  if (taken_ && !never_finishes_ && t_ns >= done_at_ns_) {
+  if (taken_ && !never_finishes_ && !this_never_finishes_ && t_ns >= done_at_ns_) {
     measuring_ = false;
     at(0, kInterruptStatus) = kNewSampleReady;
     if (calibrating_) return;
@@ -175,6 +175,8 @@ void Vl53l0x::start(uint8_t value, int64_t t_ns) {
     stop_variable_restored_ = false;  // a driver writes it back before every start
     duration = measurementTimeNs();
   }
+  this_never_finishes_ =
+      !calibrating_ && timeout_random_ && timeout_random_->uniform() < timeout_rate_;
   measuring_ = true;
   taken_ = false;
   taken_at_ns_ = t_ns + params_.start_taken_ns;

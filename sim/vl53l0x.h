@@ -15,6 +15,7 @@
 #include "sim/gaussian_noise.h"
 #include "sim/i2c_device.h"
 #include "sim/physics.h"
+#include "sim/random_stream.h"
 
 namespace sim {
 
@@ -95,6 +96,12 @@ class Vl53l0x : public I2cDevice {
   void setNeverFinishes(bool on) { never_finishes_ = on; }
   void setBootTimeNs(int64_t ns) { params_.boot_ns = ns; }
   void setNoiseSd(double mm) { params_.noise_sd_mm = mm; }
+  // Each ranging start, with probability `rate`, gives a measurement that never finishes
+  // (the driver's wait times out); drawn from its own stream so other noise stays the same.
+  void setTimeoutRate(double rate, uint64_t seed) {
+    timeout_rate_ = rate;
+    timeout_random_.emplace(seed, 0x7100);
+  }
 
  private:
   void reset();
@@ -138,6 +145,9 @@ class Vl53l0x : public I2cDevice {
   bool answering_ = true;
   bool start_never_taken_ = false;
   bool never_finishes_ = false;
+  bool this_never_finishes_ = false;
+  double timeout_rate_ = 0.0;
+  std::optional<RandomStream> timeout_random_;
 };
 
 }  // namespace sim

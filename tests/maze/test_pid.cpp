@@ -160,11 +160,31 @@ TEST_F(Pid, FrontReadingEndsTheDriveAtNinetySevenButNotNinetyEight) {
     std::vector<int> front;
     int cycles;
   };
-  for (const Case& c : {Case{{97}, 1}, Case{{98, 98, 97}, 3}, Case{{-1}, 1}, Case{{96}, 1}}) {
+  for (const Case& c : {Case{{97}, 1}, Case{{98, 98, 97}, 3}, Case{{96}, 1}}) {
     auto& w = in_corridor();
     w.script_sensor(1, c.front);
     PIDStraight();
     EXPECT_EQ(static_cast<int>(calls_named({"PSDGetRaw(1)"}).size()), c.cycles);
+  }
+}
+
+TEST_F(Pid, FailedFrontReadingIsReadAgainBeforeItCountsAsAWall) {
+  in_corridor();
+  PIDStraight();
+  const int full_cell = static_cast<int>(calls_named({"PSDGetRaw(1)"}).size());
+  struct Case {
+    std::vector<int> front;
+    int reads;  // front readings taken in all
+  };
+  // Up to three more reads follow a -1 in the same cycle; four failures in a row end the
+  // drive as a wall would, a good reading lets it go on to the full cell.
+  for (const Case& c : {Case{{-1, -1, -1, -1}, 4}, Case{{-1, 500, 97}, 3},
+                        Case{{-1, -1, -1, 97}, 4}, Case{{-1}, full_cell + 1}}) {
+    auto& w = in_corridor();
+    w.script_sensor(1, c.front);
+    PIDStraight();
+    EXPECT_EQ(static_cast<int>(calls_named({"PSDGetRaw(1)"}).size()), c.reads)
+        << c.front.size() << " scripted";
   }
 }
 

@@ -1,0 +1,61 @@
+// Faults on request (maze-sim --fault SPEC). One SPEC names one fault and when it starts:
+//
+//   tof-fail:SENSOR[@T]        a time-of-flight sensor stops answering (SENSOR front, left,
+//                              right or back); its readings fail (-1)
+//   tof-timeout:P[@T]          each ranging of every sensor never finishes with probability P
+//   noise:SD[@T]               every distance reading gets Gaussian noise of SD mm
+//   i2c-dead:ADDR[@T]          the expander at ADDR (0x20 sensor shutdown lines, 0x21 and
+//                              0x27 the counter board's control and data) stops answering
+//   wheel-stall:WHEEL[@T]      a wheel (left or right) gets no drive and stands still
+//   wheel-slip:WHEEL:F[@T]     a wheel loses the fraction F (0..1) of its travel on the floor
+//   board:refuse[@T]           the IO board answers its ready probe with '#'
+//   board:silent[@T]           the IO board answers nothing at all
+//   board:garbage:P[@T]        each byte the IO board sends is garbled with probability P
+//   board:gone@T1-T2           the IO board is unplugged at T1 and back at the same path at T2
+//
+// T is simulated seconds from the start (0 when left out). Probabilities lie in (0, 1].
+// The sensor and expander faults belong to the direct-wired robot, the board faults to the
+// IO-board robot; noise, stall and slip to both.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace sim {
+
+enum class FaultKind {
+  TofFail,
+  TofTimeout,
+  Noise,
+  I2cDead,
+  WheelStall,
+  WheelSlip,
+  BoardRefuse,
+  BoardSilent,
+  BoardGarbage,
+  BoardGone
+};
+
+struct Fault {
+  FaultKind kind = FaultKind::Noise;
+  int sensor = 0;       // TofFail: 0 front, 1 left, 2 right, 3 back
+  int wheel = 0;        // WheelStall, WheelSlip: 0 left, 1 right
+  int address = 0;      // I2cDead
+  double amount = 0.0;  // TofTimeout, BoardGarbage: probability; Noise: mm; WheelSlip: fraction
+  double from_s = 0.0;
+  double until_s = -1.0;  // BoardGone: when the board is back; otherwise -1
+
+  bool operator==(const Fault&) const = default;
+};
+
+// The fault a SPEC names, or nothing with what is wrong in `error`.
+std::optional<Fault> parseFault(const std::string& spec, std::string* error);
+
+// Which robot a fault applies to: 0 both, 7 only the IO-board robot, 8 only the direct-wired.
+int faultIoVersion(FaultKind kind);
+
+// The seed of a fault's own generator: the run seed and the fault's place on the command line.
+uint64_t faultSeed(uint64_t run_seed, int index);
+
+}  // namespace sim
