@@ -1,5 +1,6 @@
 #include "sim/sim_config.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -28,6 +29,13 @@ std::optional<Compass> compassFromLetter(const std::string& letter) {
   return std::nullopt;
 }
 
+std::optional<int> stopSignalFromName(const std::string& name) {
+  if (name == "INT") return SIGINT;
+  if (name == "TERM") return SIGTERM;
+  if (name == "HUP") return SIGHUP;
+  return std::nullopt;
+}
+
 void to_json(nlohmann::json& j, const RunConfig& c) {
   j = nlohmann::json{
       // Walls as in the binary maze format: one entry per cell, x * height + y.
@@ -42,6 +50,9 @@ void to_json(nlohmann::json& j, const RunConfig& c) {
       {"paced", c.paced_factor},
       {"io_board", {{"name", c.io_board_name}, {"path", c.io_board_path}}},
   };
+  if (c.signal_number != 0) {
+    j["signal"] = {{"number", c.signal_number}, {"at_seconds", c.signal_at_seconds}};
+  }
 }
 
 void from_json(const nlohmann::json& j, RunConfig& c) {
@@ -77,6 +88,15 @@ void from_json(const nlohmann::json& j, RunConfig& c) {
   if (!(r.paced_factor >= 0)) throw std::invalid_argument("paced is negative");
   r.io_board_name = j.at("io_board").at("name").get<std::string>();
   r.io_board_path = j.at("io_board").at("path").get<std::string>();
+  if (j.contains("signal")) {
+    const auto& signal = j.at("signal");
+    r.signal_number = signal.at("number").get<int>();
+    if (r.signal_number != SIGINT && r.signal_number != SIGTERM && r.signal_number != SIGHUP) {
+      throw std::invalid_argument("signal is not SIGINT, SIGTERM or SIGHUP");
+    }
+    r.signal_at_seconds = signal.at("at_seconds").get<double>();
+    if (!(r.signal_at_seconds >= 0)) throw std::invalid_argument("signal time is negative");
+  }
   c = std::move(r);
 }
 
