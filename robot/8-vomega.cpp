@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "robot/8-motor.h"
 #include "robot/kit_dir.h"
+#include "robot/safe_stop.h"
 #include "robot/servos_and_motors.h"
 #include "robot/system.h"
 #include "robot/timer.h"
@@ -479,6 +480,7 @@ int VWSetPosition(int x, int y, int phi) {
 }
 
 int VWGetPosition(int& x, int& y, int& phi) {
+  SAFECheck();
   ensureInitialised();
   if (set_flag.load() != 0) {
     x = xset.load();
@@ -598,13 +600,17 @@ int VWDone() {
 }
 
 int VWWait() {
+  SAFECheck();
   ensureInitialised();
   // Under the hold no control period runs, so the manoeuvre could never end.
   if (clockTickHeld()) {
     fprintf(stderr, "VWWait: called while the tick is held\n");
     std::abort();
   }
-  while (VWDone() == 0 && periodAttached()) clockSleepUs(100000);
+  while (VWDone() == 0 && periodAttached()) {
+    clockSleepUs(100000);
+    SAFECheck();
+  }
   VWActive = 0;
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "robot/8-tof_sensors.h"
 #include "robot/kit_dir.h"
+#include "robot/safe_stop.h"
 #include "robot/serial.h"
 #include "robot/servos_and_motors.h"
 #include "robot/system.h"
@@ -59,6 +60,7 @@ int PSDInit() {
 }
 
 int PSDGetRaw(int psd) {
+  SAFECheck();
   TIMHoldScope hold;
   if (PSDInitialised == 0 && PSDInit() != 0) return -1;
   if (OSVersionIO(ver) == 8) {

@@ -12,4 +12,5 @@
 #include "robot/8-tof_sensors.h"
 #include "robot/timer.h"
 #include "robot/8-vomega.h"
+#include "robot/safe_stop.h"
 #include "platform/lcd.h"

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/serial.h"
 #include "robot/kit_dir.h"
+#include "robot/safe_stop.h"
 #include "robot/system.h"
 
 // Owned here; only the main flow touches the link.
@@ -36,6 +37,8 @@ constexpr size_t kPathCapacity = sizeof USBPATH1;  // 255 characters and a termi
 constexpr size_t kOpenPathCapacity = 100;          // the open works on a 99-character copy
 constexpr size_t kToolOutputCapacity = 1000;
 constexpr int kProbeTries = 1000;
+// Probe tries once the process is on its way out (1 s each with a silent board).
+constexpr int kEndingProbeTries = 3;
 constexpr int kCommandAttempts = 5;
 constexpr int64_t kProbeReplyWaitUs = 10;
 constexpr int64_t kFlushWaitUs = 3000;
@@ -379,6 +382,7 @@ int SERReceiveChar(int interface) {
 int SERCheck(int interface) {
   useInterface(interface);
   for (int attempt = 0; attempt < kProbeTries; ++attempt) {
+    if (attempt >= kEndingProbeTries && SAFEEnding() != 0) break;  // keep a stop bounded
     SERSendChar(interface, kProbeByte);
     clockSleepUs(kProbeReplyWaitUs);
     if (SERReceiveChar(interface) == kReady) {

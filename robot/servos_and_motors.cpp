@@ -11,6 +11,7 @@
 
 #include "robot/8-motor.h"
 #include "robot/kit_dir.h"
+#include "robot/safe_stop.h"
 #include "robot/serial.h"
 #include "robot/system.h"
 #include "robot/timer.h"
@@ -36,6 +37,8 @@ constexpr int CMD_PID = 0xE4;
 constexpr int CMD_PID_OFF = 0xC4;
 constexpr int CMD_ENCODER = 0xE5;
 constexpr int ENCODERS = 4;
+// Reads of a reply's start once the process is on its way out (0.5 s each when silent).
+constexpr int kEndingReplyReads = 2;
 
 bool ensureInitialised() {
   return MOTORInitialised != 0 || MOTORInit() == 0;
@@ -97,7 +100,10 @@ int BOARDReadReply(char* value, int& length, bool& closed) {
   closed = false;
   value[0] = '\0';
   bool opened = false;
-  for (int read = 0; read < 1000 && !opened; ++read) opened = SERReceiveChar(BOARD) == '>';
+  for (int read = 0; read < 1000 && !opened; ++read) {
+    if (read >= kEndingReplyReads && SAFEEnding() != 0) break;  // keep a stop bounded
+    opened = SERReceiveChar(BOARD) == '>';
+  }
   if (!opened) return 1;
   while (length < 10) {
     const int c = SERReceiveChar(BOARD);  // a time-out gives a blank
@@ -136,8 +142,10 @@ int MOTORInit() {
 }
 
 int MOTORDriveRaw(int motor, int value) {
+  SAFECheck();
   TIMHoldScope hold;
   if (!ensureInitialised()) return 1;
+  SAFENoteDriven();
   if (OSVersionIO(vers) == 8) {
     hold.release();
     return MOTORDrive8(motor, value);
@@ -167,6 +175,7 @@ int MOTORDrive(int motor, int speed) {
 int MOTORSpeed(int motor, int speed) {
   TIMHoldScope hold;
   if (!ensureInitialised()) return 1;
+  SAFENoteDriven();
   if (OSVersionIO(vers) == 8) {
     hold.release();
     return MOTORDrive8(motor, speed / 10);
@@ -191,6 +200,7 @@ int MOTORPIDOff(int motor) {
 }
 
 int ENCODERRead(int encoder) {
+  SAFECheck();
   TIMHoldScope hold;
   if (!ensureInitialised()) return -1;
   if (OSVersionIO(vers) == 8) {
@@ -211,6 +221,7 @@ int ENCODERRead(int encoder) {
 }
 
 int ENCODERReset(int encoder) {
+  SAFECheck();
   TIMHoldScope hold;
   if (!ensureInitialised()) return 1;
   if (OSVersionIO(vers) == 8) {

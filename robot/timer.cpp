@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/clock.h"
+#include "robot/safe_stop.h"
 
 // Slot tables: written by attach and detach in the main flow, read by the tick. Attach
 // stores the function before the period and detach clears the period before the function,
@@ -76,9 +77,11 @@ int OSDetachTimer(int handle) {
 }
 
 int OSWait(int n) {
+  SAFECheck();
   // The round count in 64 bits: n x 40000 overflows 32 bits above 53687.
   const int64_t rounds = static_cast<int64_t>(n) * 40000;
   if (rounds > 0) clockBusyRounds(rounds);
+  SAFECheck();  // a stop signal during the wait is taken at once
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cmath>
 
 #include "sim/fault_spec.h"
 
@@ -49,6 +50,22 @@ bool parseSize(const std::string& text, int& w, int& h) {
   if (x == std::string::npos) return false;
   return parseInt(std::string_view(text).substr(0, x), w) &&
          parseInt(std::string_view(text).substr(x + 1), h);
+}
+
+// "NAME@SECONDS": a stop signal's short name and a finite time from 0 up.
+bool parseSignal(const std::string& text, int& number, double& at) {
+  const size_t sep = text.find('@');
+  if (sep == std::string::npos) return false;
+  const std::optional<int> sig = stopSignalFromName(text.substr(0, sep));
+  const char* first = text.data() + sep + 1;
+  const char* last = text.data() + text.size();
+  double seconds = 0;
+  const auto r = std::from_chars(first, last, seconds);
+  if (!sig || first == last || r.ec != std::errc() || r.ptr != last) return false;
+  if (!(seconds >= 0) || !std::isfinite(seconds)) return false;
+  number = *sig;
+  at = seconds;
+  return true;
 }
 
 CLI::Validator pairOf(bool non_negative) {
@@ -177,6 +194,22 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
           },
           "SPEC"));
 
+  std::string signal;
+  app.add_option("--signal", signal,
+                 "raise signal NAME (INT, TERM or HUP) in the program when simulated time "
+                 "reaches SECONDS")
+      ->type_name("NAME@SECONDS")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            int number = 0;
+            double at = 0;
+            if (!parseSignal(v, number, at)) {
+              return "must be INT, TERM or HUP, then @ and a time in seconds from 0 up";
+            }
+            return {};
+          },
+          ""));
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -202,6 +235,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     parsePair(target, t.x, t.y);
     o.target = t;
   }
+  if (!signal.empty()) parseSignal(signal, o.signal_number, o.signal_at_seconds);
   if (!goal.empty()) {
     GridCell g;
     parsePair(goal, g.x, g.y);

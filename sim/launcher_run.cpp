@@ -179,6 +179,8 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   config.faults = o.faults;
   config.io_board_name = kSimBoardName;
   config.io_board_path = kSimBoardPath;
+  config.signal_number = o.signal_number;
+  config.signal_at_seconds = o.signal_at_seconds;
   if (auto end = prepareKit(*kit, o, config)) return finishEarly(o, *end, elapsed(), reachable, io);
 
   auto status_map = RunStatusMap::create(kit->statusPath(), o.start, &error);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,27 @@ int clampDuty(int v) {
   return std::clamp(v, 0, 100);
 }
 
+// A stop signal raised in the program at a simulated time, as a user or a supervisor would
+// send it. It is raised inside whatever seam call passes that time, so the program's handler
+// runs there, between two of its instructions, as a real signal would.
+class ScheduledSignal : public TimedEvents {
+ public:
+  ScheduledSignal(int signal_number, double at_seconds)
+      : signal_(signal_number), at_ns_(static_cast<int64_t>(std::llround(at_seconds * 1e9))) {}
+
+  int64_t nextEventNs() const override { return raised_ ? -1 : at_ns_; }
+  void runEvents(int64_t t_ns) override {
+    if (raised_ || t_ns < at_ns_) return;
+    raised_ = true;
+    std::raise(signal_);
+  }
+
+ private:
+  int signal_;
+  int64_t at_ns_;
+  bool raised_ = false;
+};
+
 // The simulated robot and its bookkeeping, alive for the whole process.
 class SimulatedRobot {
  public:
@@ -84,6 +106,10 @@ class SimulatedRobot {
     machine_.clock().setSampler(kSamplePeriodNs, [this](int64_t t_ns) { sample(t_ns); });
     const auto cap_ns = static_cast<int64_t>(config_.max_sim_seconds * 1e9);
     machine_.clock().setTimeLimit(cap_ns, [this] { timeCapReached(); });
+    if (config_.signal_number != 0) {
+      signal_ = std::make_unique<ScheduledSignal>(config_.signal_number, config_.signal_at_seconds);
+      machine_.clock().addEvents(*signal_);
+    }
     clock_gettime(CLOCK_MONOTONIC, &wall_start_);
   }
 
@@ -272,6 +298,7 @@ class SimulatedRobot {
   RobotWorld world_;
   Machine machine_;
   std::unique_ptr<IoBoard> board_;
+  std::unique_ptr<ScheduledSignal> signal_;
   GaussianNoise range_noise_;
   std::optional<RunStatusMap> status_;
   std::unique_ptr<TraceWriter> trace_;

@@ -47,6 +47,8 @@ RunSummary summarize(const SessionOutcome& outcome, const RunStatus& status, int
   s.final_cell = {status.final_x.load(), status.final_y.load()};
   s.target_cell = outcome.target_cell;
   s.target_reached = s.target_cell.has_value() && *s.target_cell == s.final_cell;
+  s.motor_left = status.motor_left.load();
+  s.motor_right = status.motor_right.load();
 
   const auto machine_abort = static_cast<AbortCode>(status.abort_code.load());
   switch (outcome.cut) {
@@ -93,6 +95,7 @@ nlohmann::json summaryJson(const RunSummary& s) {
       s.target_cell ? nlohmann::json{s.target_cell->x, s.target_cell->y} : nlohmann::json(nullptr);
   j["target_reached"] = s.target_reached;
   j["aborted"] = s.aborted ? nlohmann::json(*s.aborted) : nlohmann::json(nullptr);
+  j["motors_at_end"] = {s.motor_left, s.motor_right};
   return j;
 }
 

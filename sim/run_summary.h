@@ -34,6 +34,8 @@ struct RunSummary {
   bool target_reached = false;
   std::optional<std::string> aborted;  // why the run was cut short
   std::string abort_tag = "none";      // the same in one word, for the status line
+  int motor_left = 0;  // the motor commands in force when the run ended, percent
+  int motor_right = 0;
 };
 
 // The program's own status, 128 + N after signal N, or the launcher's where it cut the run

@@ -1,5 +1,6 @@
 #include "sim/sim_config.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -29,6 +30,13 @@ std::optional<Compass> compassFromLetter(const std::string& letter) {
   return std::nullopt;
 }
 
+std::optional<int> stopSignalFromName(const std::string& name) {
+  if (name == "INT") return SIGINT;
+  if (name == "TERM") return SIGTERM;
+  if (name == "HUP") return SIGHUP;
+  return std::nullopt;
+}
+
 void to_json(nlohmann::json& j, const RunConfig& c) {
   j = nlohmann::json{
       // Walls as in the binary maze format: one entry per cell, x * height + y.
@@ -44,6 +52,9 @@ void to_json(nlohmann::json& j, const RunConfig& c) {
       {"io_board", {{"name", c.io_board_name}, {"path", c.io_board_path}}},
       {"faults", c.faults},
   };
+  if (c.signal_number != 0) {
+    j["signal"] = {{"number", c.signal_number}, {"at_seconds", c.signal_at_seconds}};
+  }
 }
 
 void from_json(const nlohmann::json& j, RunConfig& c) {
@@ -83,6 +94,15 @@ void from_json(const nlohmann::json& j, RunConfig& c) {
   for (const std::string& spec : r.faults) {
     std::string why;
     if (!parseFault(spec, &why)) throw std::invalid_argument(why);
+  }
+  if (j.contains("signal")) {
+    const auto& signal = j.at("signal");
+    r.signal_number = signal.at("number").get<int>();
+    if (r.signal_number != SIGINT && r.signal_number != SIGTERM && r.signal_number != SIGHUP) {
+      throw std::invalid_argument("signal is not SIGINT, SIGTERM or SIGHUP");
+    }
+    r.signal_at_seconds = signal.at("at_seconds").get<double>();
+    if (!(r.signal_at_seconds >= 0)) throw std::invalid_argument("signal time is negative");
   }
   c = std::move(r);
 }

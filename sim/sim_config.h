@@ -37,9 +37,16 @@ struct RunConfig {
   std::string io_board_name;        // the name usbSearch prints for the simulated IO board
   std::string io_board_path;        // the device path that leads to it
   std::vector<std::string> faults;  // --fault specs, in command-line order
+  // A stop signal the machine raises in the program when simulated time reaches
+  // signal_at_seconds; 0: none.
+  int signal_number = 0;
+  double signal_at_seconds = 0;
 
   bool operator==(const RunConfig&) const = default;
 };
+
+// SIGINT, SIGTERM or SIGHUP from "INT", "TERM" or "HUP"; nothing for any other name.
+std::optional<int> stopSignalFromName(const std::string& name);
 
 void to_json(nlohmann::json& j, const RunConfig& c);
 // Throws nlohmann::json::exception or std::invalid_argument on a field missing or out of range.

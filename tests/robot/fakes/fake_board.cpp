@@ -12,12 +12,12 @@
 namespace fake {
 
 Board& board() {
-  static Board b;
+  static Board& b = *new Board;  // never destroyed: the layer's exit hook may still use it
   return b;
 }
 
 Hdt& hdt() {
-  static Hdt h;
+  static Hdt& h = *new Hdt;
   return h;
 }
 

@@ -3,7 +3,7 @@
 namespace fake {
 
 VirtualClock& clock() {
-  static VirtualClock c;
+  static VirtualClock& c = *new VirtualClock;  // never destroyed: the layer's exit hook may still use it
   return c;
 }
 

@@ -132,7 +132,7 @@ std::vector<Transfer> Bus::transfersTo(int address, size_t from) const {
 }
 
 Bus& bus() {
-  static Bus b;
+  static Bus& b = *new Bus;  // never destroyed: the layer's exit hook may still use it
   return b;
 }
 

@@ -8,7 +8,7 @@
 namespace fake {
 
 Pwm& pwm() {
-  static Pwm p;
+  static Pwm& p = *new Pwm;  // never destroyed: the layer's exit hook may still use it
   return p;
 }
 
