@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 #include "sim/fault_spec.h"
 
@@ -57,32 +58,55 @@ void to_json(nlohmann::json& j, const RunConfig& c) {
   }
 }
 
+namespace {
+
+// An integer field within the range of T. The library's own conversion would cast a
+// fractional or out-of-range number, which is undefined for a floating value.
+template <typename T>
+T integerField(const nlohmann::json& value, const char* what) {
+  const bool fits =
+      value.is_number_unsigned()
+          ? value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
+          : value.is_number_integer() &&
+                value.get<int64_t>() >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+                (value.get<int64_t>() < 0 ||
+                 static_cast<uint64_t>(value.get<int64_t>()) <=
+                     static_cast<uint64_t>(std::numeric_limits<T>::max()));
+  if (!fits) throw std::invalid_argument(std::string(what) + " is not an integer in range");
+  return value.get<T>();
+}
+
+}  // namespace
+
 void from_json(const nlohmann::json& j, RunConfig& c) {
   RunConfig r;
   const auto& maze = j.at("maze");
-  r.maze.width = maze.at("width").get<int>();
-  r.maze.height = maze.at("height").get<int>();
+  r.maze.width = integerField<int>(maze.at("width"), "maze width");
+  r.maze.height = integerField<int>(maze.at("height"), "maze height");
   if (r.maze.width < 1 || r.maze.height < 1 || r.maze.width > kMaxMazeSide ||
       r.maze.height > kMaxMazeSide) {
     throw std::invalid_argument("maze size out of range");
   }
-  r.maze.cells = maze.at("cells").get<std::vector<uint8_t>>();
+  const auto& cells = maze.at("cells");
+  if (!cells.is_array()) throw std::invalid_argument("maze cells are not a list");
+  r.maze.cells.clear();
+  for (const auto& cell : cells) r.maze.cells.push_back(integerField<uint8_t>(cell, "maze cell"));
   if (r.maze.cells.size() != static_cast<size_t>(r.maze.width) * r.maze.height) {
     throw std::invalid_argument("maze cells do not match its size");
   }
-  const auto start = j.at("start").get<std::vector<int>>();
-  if (start.size() != 2) throw std::invalid_argument("start is not [x, y]");
-  r.start = {start[0], start[1]};
+  const auto& start = j.at("start");
+  if (!start.is_array() || start.size() != 2) throw std::invalid_argument("start is not [x, y]");
+  r.start = {integerField<int>(start[0], "start x"), integerField<int>(start[1], "start y")};
   if (!r.maze.contains(r.start)) throw std::invalid_argument("start outside the maze");
   const auto heading = compassFromLetter(j.at("heading").get<std::string>());
   if (!heading) throw std::invalid_argument("heading is not N, E, S or W");
   r.heading = *heading;
-  r.io_version = j.at("io").get<int>();
+  r.io_version = integerField<int>(j.at("io"), "io");
   if (r.io_version != 7 && r.io_version != 8) throw std::invalid_argument("io is not 7 or 8");
   const auto robot = profileFromName(j.at("robot").get<std::string>());
   if (!robot) throw std::invalid_argument("robot is not ideal or realistic");
   r.robot = *robot;
-  r.seed = j.at("seed").get<uint64_t>();
+  r.seed = integerField<uint64_t>(j.at("seed"), "seed");
   r.trace_path = j.at("trace").get<std::string>();
   r.max_sim_seconds = j.at("max_sim_seconds").get<double>();
   if (!(r.max_sim_seconds > 0)) throw std::invalid_argument("max_sim_seconds is not positive");

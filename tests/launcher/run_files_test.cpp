@@ -65,6 +65,20 @@ TEST(RunConfig, RejectsBrokenFieldsWithAMessage) {
       {"seed text", [](nlohmann::json& j) { j["seed"] = "one"; }},
       {"cap zero", [](nlohmann::json& j) { j["max_sim_seconds"] = 0; }},
       {"paced negative", [](nlohmann::json& j) { j["paced"] = -1; }},
+      // Numbers an integer field cannot hold: converting them would be undefined.
+      {"seed past 64 bits", [](nlohmann::json& j) { j["seed"] = 1.9e19; }},
+      {"seed negative", [](nlohmann::json& j) { j["seed"] = -1; }},
+      {"width fraction", [](nlohmann::json& j) { j["maze"]["width"] = 2.5; }},
+      {"width huge", [](nlohmann::json& j) { j["maze"]["width"] = 1e300; }},
+      {"width past int", [](nlohmann::json& j) { j["maze"]["width"] = 4294967299ll; }},
+      {"cell past a byte", [](nlohmann::json& j) { j["maze"]["cells"][0] = 256; }},
+      {"cell negative", [](nlohmann::json& j) { j["maze"]["cells"][0] = -1; }},
+      {"cells not a list", [](nlohmann::json& j) { j["maze"]["cells"] = 6; }},
+      {"start fraction",
+       [](nlohmann::json& j) {
+         j["start"] = {0.5, 0};
+       }},
+      {"io huge", [](nlohmann::json& j) { j["io"] = -1e20; }},
   };
   auto kit = KitDirectory::create(nullptr);
   ASSERT_TRUE(kit);

@@ -1,0 +1,54 @@
+// The launcher's run configuration from any text: the reader either gives a configuration
+// or a message, and never throws or trips a sanitizer; a configuration it gives is one the
+// writer reproduces exactly.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <sys/mman.h>
+
+#include "check.h"
+#include "sim/sim_config.h"
+
+namespace {
+
+// One in-memory file for the whole run; the reader opens it by name.
+class MemoryFile {
+ public:
+  MemoryFile() : fd_(memfd_create("run_config", 0)) {
+    if (fd_ < 0) std::abort();
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
+  }
+  const std::string& hold(const uint8_t* data, size_t size) {
+    if (ftruncate(fd_, 0) != 0) std::abort();
+    if (pwrite(fd_, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
+    return path_;
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static MemoryFile file;
+  std::string error;
+  const std::optional<sim::RunConfig> config = sim::readRunConfig(file.hold(data, size), &error);
+  if (!config) {
+    FUZZ_CHECK(!error.empty());
+    return 0;
+  }
+  FUZZ_CHECK(config->maze.width >= 1 && config->maze.height >= 1);
+  FUZZ_CHECK(config->maze.cells.size() ==
+             static_cast<size_t>(config->maze.width) * config->maze.height);
+  FUZZ_CHECK(config->maze.contains(config->start));
+  FUZZ_CHECK(config->io_version == 7 || config->io_version == 8);
+  const nlohmann::json written = *config;
+  FUZZ_CHECK(written.get<sim::RunConfig>() == *config);
+  return 0;
+}
