@@ -42,6 +42,7 @@ struct Calibration {
   double front_run_mm;  // travel from the front reading of 97 to rest
   int control_hz;
   int dr_limit;
+  double coast_friction_mm_s2 = kCoastFrictionMmS2;
 };
 
 RobotParams build(const Calibration& c) {
@@ -51,7 +52,7 @@ RobotParams build(const Calibration& c) {
   p.wall_thickness_mm = kWallMm;
   p.wheel_base_mm = kWheelBaseMm;
   p.pulses_per_mm = c.pulses_per_mm;
-  p.right_motor = {c.right_gain_mm_s_per_pct, kDeadBandPct, c.lag_s, kCoastFrictionMmS2};
+  p.right_motor = {c.right_gain_mm_s_per_pct, kDeadBandPct, c.lag_s, c.coast_friction_mm_s2};
   p.left_motor = p.right_motor;
   p.left_motor.gain_mm_s_per_pct *= kLeftGainShare;
   p.footprint = kFootprint;
@@ -96,9 +97,15 @@ constexpr Calibration kDirectWired100Hz{
     "direct-wired, 100 Hz", 9.2, 0.25, 4.89, 350.0, 25.0, 100, 90};
 
 // The IO board answers every poll (3 ms a pass of the turn loop) with fresh counts, and a
-// reading takes 2 ms: as at 100 Hz, the coast must hide 80 counts. Odometry is read at the
-// default 10 Hz; a 330 mm drive travels 349.4 mm on average.
-constexpr Calibration kIoBoard{"IO board", 9.28, 0.25, 4.89, 349.0, 13.0, 10, 20};
+// reading takes 2 ms: as at 100 Hz, the coast alone must hide the 80 counts (16.7 mm of the
+// right rim). It must also end inside the OSWait(2000) of 320 ms after the turn, or the
+// robot is still turning when the next drive starts and the ideal body never settles (a
+// 0.25 s lag coasts 0.47 s). So a 0.1 s lag with firmer braking (300 mm/s2) from a faster
+// spin: 230 mm/s on the right rim at duty 18 coasts 16.6 mm in 0.21 s; straight ahead the
+// robot runs 177 mm/s and coasts 12 mm in 0.19 s. Odometry is read at the default 10 Hz;
+// a 330 mm drive travels 351.2 mm on average. After the front reading of 97 the robot runs
+// on about 7 mm; the dead end then stops it 5 mm short of the centre on average.
+constexpr Calibration kIoBoard{"IO board", 17.7, 0.10, 4.78, 351.0, 6.6, 10, 20, 300.0};
 
 }  // namespace
 

@@ -1,0 +1,162 @@
+// Whole jobs in real contest mazes and in a small maze started away from the corner: the
+// program's report must be the true maze as the program sees it (turned by the start
+// heading, shifted by the map's growth), its distances true shortest distances, and the
+// robot must end in the target cell without touching a wall.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <ostream>
+#include <string>
+#include <variant>
+
+#include "sim/goal_to_target.h"
+#include "sim/launcher_maze.h"
+#include "sim/program_report.h"
+#include "tests/e2e/maze_sim_run.h"
+
+namespace e2e {
+namespace {
+
+using sim::Compass;
+using sim::GridCell;
+using sim::MapCell;
+using sim::MazeWalls;
+
+struct MazeRun {
+  const char* name;
+  std::string maze;
+  GridCell start;
+  Compass heading;
+  const char* heading_arg;
+  GridCell goal;
+  int io;
+};
+
+// Shortest distances from `start` over open edges, -1 where unreachable.
+std::vector<int> trueDistances(const MazeWalls& maze, GridCell start) {
+  std::vector<int> dist(maze.cells.size(), -1);
+  auto at = [&](GridCell c) -> int& { return dist[static_cast<size_t>(c.x) * maze.height + c.y]; };
+  std::deque<GridCell> queue{start};
+  at(start) = 0;
+  while (!queue.empty()) {
+    const GridCell c = queue.front();
+    queue.pop_front();
+    for (Compass side : {Compass::N, Compass::E, Compass::S, Compass::W}) {
+      const GridCell n = sim::neighbour(c, side);
+      if (maze.wall(c, side) || !maze.contains(n) || at(n) >= 0) continue;
+      at(n) = at(c) + 1;
+      queue.push_back(n);
+    }
+  }
+  return dist;
+}
+
+void PrintTo(const MazeRun& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ContestMazes : public testing::TestWithParam<MazeRun> {};
+
+TEST_P(ContestMazes, ReportHoldsTheTrueMazeAndTheRobotEndsOnTarget) {
+  const MazeRun& c = GetParam();
+  const auto loaded = sim::loadMazeWalls(c.maze);
+  ASSERT_TRUE(std::holds_alternative<MazeWalls>(loaded)) << "cannot read " << c.maze;
+  const MazeWalls& maze = std::get<MazeWalls>(loaded);
+  const std::vector<int> truth = trueDistances(maze, c.start);
+  auto distance = [&](GridCell t) { return truth[static_cast<size_t>(t.x) * maze.height + t.y]; };
+  std::vector<GridCell> reachable;
+  for (int x = 0; x < maze.width; ++x) {
+    for (int y = 0; y < maze.height; ++y) {
+      if (distance({x, y}) >= 0) reachable.push_back({x, y});
+    }
+  }
+  const auto frame = sim::ProgramFrame::fromVisited(c.start, c.heading, reachable);
+  ASSERT_TRUE(frame.has_value());
+
+  const SimRun run = runMazeSim(
+      {"--maze", c.maze, "--start", std::to_string(c.start.x) + "," + std::to_string(c.start.y),
+       "--heading", c.heading_arg, "--io", std::to_string(c.io), "--goal",
+       std::to_string(c.goal.x) + "," + std::to_string(c.goal.y)},
+      c.name);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  ASSERT_TRUE(run.summary.is_object()) << run.err;
+  EXPECT_EQ(run.summary["collisions"], 0);
+  EXPECT_EQ(run.summary["cells_visited"], static_cast<int>(reachable.size()));
+  EXPECT_EQ(run.summary["final_cell"], (std::vector<int>{c.goal.x, c.goal.y}));
+  EXPECT_EQ(run.summary["target_reached"], true);
+
+  const sim::ProgramReport report = sim::parseProgramReport(run.out);
+  ASSERT_TRUE(report.has_visited && report.has_walls && report.has_distances && report.has_moves);
+  const int width = frame->mapWidth();
+  const int height = frame->mapHeight();
+  ASSERT_EQ(report.visited.width, width);
+  ASSERT_EQ(report.visited.height, height);
+  ASSERT_EQ(report.walls.width, width);
+  ASSERT_EQ(report.walls.height, height);
+  ASSERT_EQ(report.distances.width, width);
+  ASSERT_EQ(report.distances.height, height);
+
+  auto reachableAt = [&](MapCell m) {
+    if (m.x < 0 || m.y < 0 || m.x >= width || m.y >= height) return false;
+    const GridCell t = frame->toTrue(m);
+    return maze.contains(t) && distance(t) >= 0;
+  };
+  // An edge of the map is a recorded wall exactly when it is a true wall beside a cell the
+  // robot could reach; between two cells it never saw, nothing is known.
+  auto expectedWall = [&](MapCell m, Compass side, MapCell other) {
+    if (reachableAt(m)) return maze.wall(frame->toTrue(m), frame->toTrueSide(side));
+    if (reachableAt(other)) {
+      const Compass back = sim::turnedClockwise(side, 2);
+      return maze.wall(frame->toTrue(other), frame->toTrueSide(back));
+    }
+    return false;
+  };
+
+  const MapCell target_map = frame->toMap(c.goal);
+  const int target_distance = distance(c.goal);
+  for (int x = 0; x <= width; ++x) {
+    for (int y = 0; y <= height; ++y) {
+      const MapCell m{x, y};
+      if (x < width) {
+        EXPECT_EQ(report.walls.south(x, y), expectedWall(m, Compass::S, {x, y - 1}))
+            << "south edge of map position " << x << "," << y;
+      }
+      if (y < height) {
+        EXPECT_EQ(report.walls.west(x, y), expectedWall(m, Compass::W, {x - 1, y}))
+            << "west edge of map position " << x << "," << y;
+      }
+      if (x == width || y == height) continue;
+      EXPECT_EQ(report.visited.at(x, y), reachableAt(m) ? 1 : 0) << "visited " << x << "," << y;
+      // The flood fill may stop as soon as the target has its value; what it did label is
+      // the true distance.
+      const int printed = report.distances.at(x, y);
+      if (printed != -1) {
+        EXPECT_EQ(printed, distance(frame->toTrue(m))) << "distance " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(report.distances.at(target_map.x, target_map.y), target_distance);
+  EXPECT_EQ(static_cast<int>(report.moves.size()), target_distance);
+}
+
+const std::string kMinimaze = sharedMaze("minimaze.txt");
+const std::string kJapan2015 = sharedMaze("japan2015-ef.txt");
+
+INSTANTIATE_TEST_SUITE_P(
+    , ContestMazes,
+    testing::Values(MazeRun{"MinimazeDirectWired", kMinimaze, {0, 0}, Compass::N, "N", {4, 4}, 8},
+                    MazeRun{"MinimazeIoBoard", kMinimaze, {0, 0}, Compass::N, "N", {4, 4}, 7},
+                    MazeRun{"Japan2015DirectWired", kJapan2015, {0, 0}, Compass::N, "N", {7, 7}, 8},
+                    MazeRun{"Japan2015IoBoard", kJapan2015, {0, 0}, Compass::N, "N", {7, 7}, 7},
+                    // From the middle facing east the map grows to the west and south of the start.
+                    MazeRun{"RingFromTheMiddleFacingEast",
+                            dataFile("ring-3x3.txt"),
+                            {1, 1},
+                            Compass::E,
+                            "E",
+                            {0, 2},
+                            8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,70 @@
+#include "tests/e2e/maze_sim_run.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace e2e {
+
+namespace {
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Arguments come from the tests themselves; quoting keeps paths with spaces whole.
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+}  // namespace
+
+SimRun runMazeSim(const std::vector<std::string>& args, const std::string& tag, bool with_trace) {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name() + "." + tag;
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / name;
+  std::filesystem::create_directories(dir);
+  const auto out = dir / "out.txt";
+  const auto err = dir / "err.txt";
+  const auto summary = dir / "summary.json";
+  const auto trace = dir / "trace.txt";
+
+  std::string command = quoted(MAZE_SIM_PATH);
+  for (const auto& a : args) command += " " + quoted(a);
+  command += " --summary " + quoted(summary.string());
+  if (with_trace) command += " --trace " + quoted(trace.string());
+  command += " </dev/null >" + quoted(out.string()) + " 2>" + quoted(err.string());
+
+  SimRun run;
+  const int status = std::system(command.c_str());
+  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = slurp(out);
+  run.err = slurp(err);
+  if (with_trace) run.trace = slurp(trace);
+  const std::string json = slurp(summary);
+  run.summary = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
+  return run;
+}
+
+std::string dataFile(const std::string& name) {
+  return std::string(E2E_DATA_DIR) + "/" + name;
+}
+
+std::string sharedMaze(const std::string& name) {
+  return std::string(SHARED_MAZES_DIR) + "/" + name;
+}
+
+}  // namespace e2e

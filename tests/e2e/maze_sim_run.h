@@ -1,0 +1,27 @@
+// One whole maze-sim run for the end-to-end tests: the command line in, standard output,
+// standard error, the exit status and the parsed summary out.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct SimRun {
+  int exit_status = -1;
+  std::string out;
+  std::string err;
+  nlohmann::json summary;
+  std::string trace;  // empty unless asked for
+};
+
+// Runs maze-sim with `args` (the summary file is added), standard input closed. Files go to
+// a folder of the test's own, named after `tag`.
+SimRun runMazeSim(const std::vector<std::string>& args, const std::string& tag,
+                  bool with_trace = false);
+
+std::string dataFile(const std::string& name);    // a fixture of tests/data/e2e
+std::string sharedMaze(const std::string& name);  // a contest maze of the shared folder
+
+}  // namespace e2e
