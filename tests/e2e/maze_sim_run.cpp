@@ -35,8 +35,11 @@ SimRun runMazeSim(const std::vector<std::string>& args, const std::string& tag, 
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / name;
-  std::filesystem::create_directories(dir);
+  // A folder of this run's own: other runs of the same test (another build tree, another
+  // checkout) may be going on at the same time.
+  std::string pattern = (std::filesystem::path(testing::TempDir()) / (name + ".XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a folder " << pattern;
+  const std::filesystem::path dir = pattern;
   const auto out = dir / "out.txt";
   const auto err = dir / "err.txt";
   const auto summary = dir / "summary.json";
