@@ -59,6 +59,8 @@ SimRun runMazeSim(const std::vector<std::string>& args, const std::string& tag, 
   if (with_trace) run.trace = slurp(trace);
   const std::string json = slurp(summary);
   run.summary = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
   return run;
 }
 
