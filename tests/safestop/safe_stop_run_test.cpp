@@ -4,6 +4,7 @@
 // program's doing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -25,11 +26,12 @@ struct SimRun {
 
 SimRun runMazeSim(const std::string& name, const std::string& args, const std::string& input = "") {
   const std::string dir = testing::TempDir();
-  const std::string summary = dir + "safestop_" + name + ".json";
+  const std::string tag = "safestop_" + name + "." + std::to_string(getpid());
+  const std::string summary = dir + tag + ".json";
   std::remove(summary.c_str());
   std::string command = std::string(MAZE_SIM_PATH) + " " + args + " --summary " + summary;
   command += input.empty() ? " < /dev/null" : " < " + input;
-  command += " > /dev/null 2> " + dir + "safestop_" + name + ".err";
+  command += " > /dev/null 2> " + dir + tag + ".err";
   SimRun run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
