@@ -44,5 +44,30 @@ INSTANTIATE_TEST_SUITE_P(, StartInTheMiddle,
                                          StartFacing{"S", {0, 2}}, StartFacing{"W", {2, 0}}),
                          [](const auto& info) { return std::string(info.param.heading); });
 
+// A goal the robot can never reach has no place in the program's map: nothing is typed, the
+// program meets end of input, and the summary still names the goal, not reached.
+TEST(UnreachableGoal, ClosesTheProgramsInputAndIsReportedNotReached) {
+  const SimRun run = runMazeSim({"--maze",
+                                 writeTestFile("walled-off.txt",
+                                               "o---o---o\n"
+                                               "|   |   |\n"
+                                               "o   o   o\n"
+                                               "|   |   |\n"
+                                               "o---o---o\n"),
+                                 "--goal", "1,1"},
+                                "run");
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_NE(run.err.find("maze-sim: goal cell 1,1 lies outside the map the program explored"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("end of input before a target inside the 1 x 2 map"), std::string::npos)
+      << run.err;
+  ASSERT_TRUE(run.summary.is_object()) << run.err;
+  EXPECT_EQ(run.summary["cells_reachable"], 2);
+  EXPECT_EQ(run.summary["target_cell"], (std::vector<int>{1, 1}));
+  EXPECT_EQ(run.summary["target_reached"], false);
+  EXPECT_EQ(run.summary["final_cell"], (std::vector<int>{0, 0}));
+}
+
 }  // namespace
 }  // namespace e2e
