@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "sim/kit_directory.h"
-#include "sim/robot_description.h"
 #include "sim/robot_choice.h"
+#include "sim/robot_description.h"
 #include "sim/run_picture.h"
 #include "sim/run_status.h"
 #include "sim/run_summary.h"
@@ -79,8 +79,17 @@ std::variant<MazeWalls, EarlyEnd> chooseMaze(const LaunchOptions& o) {
     std::string where = o.maze_path;
     if (err->line > 0) where += ":" + std::to_string(err->line);
     if (err->column > 0) where += ":" + std::to_string(err->column);
+    // The reader's message names the file and the place again; say them once.
+    std::string why = err->message;
+    const auto drop = [&why](const std::string& prefix) {
+      if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
+    };
+    drop(o.maze_path + ": ");
+    if (err->line > 0 && err->column > 0) {
+      drop("line " + std::to_string(err->line) + ", column " + std::to_string(err->column) + ": ");
+    }
     return EarlyEnd{kExitMalformedMaze, "malformed_maze",
-                    "malformed maze file " + where + ": " + err->message};
+                    "malformed maze file " + where + ": " + why};
   }
   MazeWalls maze = std::get<MazeWalls>(std::move(loaded));
   if (maze.width < 1 || maze.height < 1 || maze.width > kMaxMazeSide ||

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,35 @@ std::string quoted(const std::string& s) {
   return q + "'";
 }
 
+std::filesystem::path testFolder() {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / name;
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 }  // namespace
+
+std::string testFile(const std::string& name) {
+  return (testFolder() / name).string();
+}
+
+std::string writeTestFile(const std::string& name, const std::string& content) {
+  const std::string path = testFile(name);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+  return path;
+}
+
+std::string lastLine(const std::string& text) {
+  std::string_view t(text);
+  if (!t.empty() && t.back() == '\n') t.remove_suffix(1);
+  const size_t from = t.rfind('\n');
+  return std::string(from == std::string_view::npos ? t : t.substr(from + 1));
+}
 
 SimRun runMazeSim(const std::vector<std::string>& args, const std::string& tag, bool with_trace) {
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();

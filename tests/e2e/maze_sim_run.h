@@ -21,6 +21,13 @@ struct SimRun {
 SimRun runMazeSim(const std::vector<std::string>& args, const std::string& tag,
                   bool with_trace = false);
 
+// A file of the running test's own folder, and one written there with `content`.
+std::string testFile(const std::string& name);
+std::string writeTestFile(const std::string& name, const std::string& content);
+
+// Standard error's last line, the launcher's figures, without its newline.
+std::string lastLine(const std::string& text);
+
 std::string dataFile(const std::string& name);    // a fixture of tests/data/e2e
 std::string sharedMaze(const std::string& name);  // a contest maze of the shared folder
 

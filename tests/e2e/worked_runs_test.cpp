@@ -44,6 +44,22 @@ TEST_P(WorkedRuns, PrintTheKnownReportAndDriveWithoutCollision) {
   EXPECT_EQ(run.summary["target_reached"], true);
 }
 
+// The IO-board robot is another machine behind the same program: its console output must
+// not differ by a byte.
+TEST_P(WorkedRuns, PrintTheSameReportOnTheIoBoardRobot) {
+  const WorkedRun& c = GetParam();
+  const SimRun run =
+      runMazeSim({"--maze", dataFile(c.maze), "--target", c.target, "--io", "7"}, c.name);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out, kDriveControllerLine + c.report);
+  ASSERT_TRUE(run.summary.is_object()) << run.err;
+  EXPECT_EQ(run.summary["io"], 7);
+  EXPECT_EQ(run.summary["collisions"], 0);
+  EXPECT_EQ(run.summary["cells_visited"], run.summary["cells_reachable"]);
+  EXPECT_EQ(run.summary["final_cell"], c.final_cell);
+  EXPECT_EQ(run.summary["target_reached"], true);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , WorkedRuns,
     testing::Values(
