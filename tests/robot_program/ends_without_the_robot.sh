@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs the robot program with an empty kit directory and no I2C bus or IO board: it picks
+# the IO board, reports the missing description file and port with its own messages, and
+# its first turn gives up within its bound (exit status 2) instead of hanging.
+set -u
+program=$1
+kit=$(mktemp -d)
+trap 'rm -rf "$kit"' EXIT
+mkdir -p "$kit/bin"
+
+# Every failed device call repeats its message, so keep only the lines that tell.
+ROBOT_KIT_DIR=$kit timeout 90 "$program" </dev/null >"$kit/out" 2>"$kit/err"
+status=$?
+echo "exit status $status"
+grep -m1 -F "error opening port /dev/ttyACM0" "$kit/err" || { echo "no port message"; exit 1; }
+grep -m1 -F "No HDT file present at $kit/bin/hdt.txt" "$kit/err" || { echo "no HDT message"; exit 1; }
+grep -m1 -E "^turn .* stalled" "$kit/err" || { echo "no stalled-turn message"; exit 1; }
+[ "$status" -eq 2 ] || { echo "expected exit status 2"; exit 1; }
