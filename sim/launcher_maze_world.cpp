@@ -71,6 +71,8 @@ MazeWalls generateMazeWalls(int width, int height, uint64_t seed) {
   return wallsOf(generateMaze(width, height, seed));
 }
 
-MazeWalls builtInMazeWalls() { return wallsOf(builtinMaze()); }
+MazeWalls builtInMazeWalls() {
+  return wallsOf(builtinMaze());
+}
 
 }  // namespace sim

@@ -33,7 +33,7 @@ struct LaunchOptions {
   double max_sim_seconds = 6 * 3600.0;
   double watchdog_seconds = 10.0;
   std::vector<std::string> faults;  // --fault, repeatable
-  int signal_number = 0;  // --signal: raised in the program at signal_at_seconds; 0 none
+  int signal_number = 0;            // --signal: raised in the program at signal_at_seconds; 0 none
   double signal_at_seconds = 0;
 };
 

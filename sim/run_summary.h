@@ -34,7 +34,7 @@ struct RunSummary {
   bool target_reached = false;
   std::optional<std::string> aborted;  // why the run was cut short
   std::string abort_tag = "none";      // the same in one word, for the status line
-  int motor_left = 0;  // the motor commands in force when the run ended, percent
+  int motor_left = 0;                  // the motor commands in force when the run ended, percent
   int motor_right = 0;
 };
 

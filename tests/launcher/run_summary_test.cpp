@@ -65,11 +65,10 @@ TEST(Summary, HoldsExactlyTheAgreedFields) {
   const nlohmann::json j = summaryJson(s);
   std::set<std::string> keys;
   for (const auto& [k, v] : j.items()) keys.insert(k);
-  EXPECT_EQ(keys,
-            (std::set<std::string>{"seed", "io", "cells_reachable", "cells_visited", "moves",
-                                   "collisions", "sim_seconds", "wall_seconds", "exit_status",
-                                   "final_cell", "target_cell", "target_reached", "aborted",
-                                   "motors_at_end"}));
+  EXPECT_EQ(keys, (std::set<std::string>{"seed", "io", "cells_reachable", "cells_visited", "moves",
+                                         "collisions", "sim_seconds", "wall_seconds", "exit_status",
+                                         "final_cell", "target_cell", "target_reached", "aborted",
+                                         "motors_at_end"}));
   for (const char* k :
        {"seed", "io", "cells_reachable", "cells_visited", "moves", "collisions", "exit_status"}) {
     EXPECT_TRUE(j[k].is_number_integer()) << k;

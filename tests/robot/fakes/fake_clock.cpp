@@ -3,7 +3,8 @@
 namespace fake {
 
 VirtualClock& clock() {
-  static VirtualClock& c = *new VirtualClock;  // never destroyed: the layer's exit hook may still use it
+  static VirtualClock& c =
+      *new VirtualClock;  // never destroyed: the layer's exit hook may still use it
   return c;
 }
 
