@@ -2,6 +2,7 @@
 // table says, and a spec the launcher cannot use is a usage error.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,9 @@ struct RunResult {
 };
 
 RunResult runMazeSim(const std::string& args) {
-  const std::string summary = ::testing::TempDir() + "fault_run_summary.json";
+  // One file per process: the cases run side by side.
+  const std::string summary =
+      ::testing::TempDir() + "fault_run_summary_" + std::to_string(getpid()) + ".json";
   std::remove(summary.c_str());
   const std::string command = std::string(MAZE_SIM_PATH) + " --goal 3,3 --summary " + summary +
                               " " + args + " >/dev/null 2>&1";
