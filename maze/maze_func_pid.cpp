@@ -15,10 +15,18 @@ namespace {
 // it leaves the robot a few centimetres into a cell that then counts as entered. A reading
 // that keeps failing still ends the drive, as a wall would.
 constexpr int FRONT_rereads = 3;
+// A drive ended by a failed front reading does not move the robot, yet its cell counts as
+// entered: with a dead front sensor the explorer's idea of its cell wanders off across a map
+// that keeps growing, without end. A few such drives in a row end the run instead.
+constexpr int FRONT_blind_drives = 3;
+
+// Owned by the straight drive: drives in a row that a failed front reading ended.
+int front_blind_drives = 0;
 
 int frontReading() {
   int raw = PSDGetRaw(1);
   for (int i = 0; raw == -1 && i < FRONT_rereads; ++i) raw = PSDGetRaw(1);
+  if (raw != -1) front_blind_drives = 0;
   return raw;
 }
 }  // namespace
@@ -32,9 +40,10 @@ void PIDStraight() {
   MOTORDriveRaw(2, speed_r);
   MOTORDriveRaw(1, speed_l);
 
-  int F_PSD = 0, bot_move = 0;
+  int F_PSD = 0, bot_move = 0, front_raw = 0;
   do {
-    F_PSD = frontReading() - 2;
+    front_raw = frontReading();
+    F_PSD = front_raw - 2;
     const int L_PSD = PSDGetRaw(2) - 16;
     const int R_PSD = PSDGetRaw(3);
 
@@ -64,6 +73,11 @@ void PIDStraight() {
       halt_run(EXIT_drive_stalled, "straight drive stalled: %d mm of %d after %lld s", bot_move,
                DIST_move, static_cast<long long>(DRIVE_limit_us / 1000000));
   } while (bot_move < DIST_move && F_PSD > DIST_wall_F);
+
+  if (front_raw == -1 && ++front_blind_drives >= FRONT_blind_drives)
+    halt_run(EXIT_front_blind,
+             "front sensor gives no readings: %d drives in a row ended on a failed reading",
+             front_blind_drives);
 }
 
 void PID_AL() {

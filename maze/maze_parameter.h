@@ -30,6 +30,7 @@ inline constexpr int64_t DRIVE_limit_us = 120'000'000;
 inline constexpr int EXIT_no_target = 1;      // end of input before a valid target
 inline constexpr int EXIT_turn_stalled = 2;   // a turn never reached its count
 inline constexpr int EXIT_drive_stalled = 3;  // a straight drive never ended
+inline constexpr int EXIT_front_blind = 4;  // the front sensor gave no reading in drive after drive
 
 // ---- Map --------------------------------------------------------------------------------
 // mark[x][y]: 1 once the robot has been in cell (x, y). All columns have the same length.

@@ -84,7 +84,9 @@ int PSDGetRaw(int psd) {
     fputs("PSD: Timeout Receive!!!\n", stdout);
     return -1;
   }
-  if (!closed || length != PSD_REPLY_LENGTH) return -1;
+  // Six characters that read as one number and nothing else: a garbled byte must not pass
+  // for a reading, which could look like open space where there is a wall.
+  if (length != PSD_REPLY_LENGTH || !BOARDDecimalValue(value, length, closed)) return -1;
   return static_cast<int>(std::strtol(value, nullptr, 10));
 }
 

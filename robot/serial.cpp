@@ -147,6 +147,17 @@ void useInterface(int interface) {
   }
 }
 
+// A descriptor that failed with anything but a pause (a board unplugged under an open port
+// gives EIO for ever, even once it is back) is closed, so the next operation's implicit open
+// reaches the device again instead of failing every command until a probe gives up.
+void dropIfDead(ssize_t result) {
+  if (result >= 0 || fd < 0) return;
+  if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
+  serialClose(fd);
+  fd = -1;
+  SERType = -1;
+}
+
 // A reply parsed the way the scan forms ">%d>", ">%d %d>", ">%d %d %d>" and six %c read it:
 // white space before an integer is skipped, the closing character is the one right after
 // the last integer, and an integer outside the int range stops the parse unconverted.
@@ -352,12 +363,14 @@ int SERSet_blocking(int fd, int should_block) {
 int SERSendChar(int interface, int c) {
   useInterface(interface);
   unsigned char byte = static_cast<unsigned char>(c & 0xFF);
-  return serialWrite(fd, &byte, 1) == 1 ? 0 : 1;
+  const ssize_t written = serialWrite(fd, &byte, 1);
+  dropIfDead(written);
+  return written == 1 ? 0 : 1;
 }
 
 int SERSend(int interface, const char* text) {
   useInterface(interface);
-  if (text != nullptr) serialWrite(fd, text, std::strlen(text));
+  if (text != nullptr) dropIfDead(serialWrite(fd, text, std::strlen(text)));
   return 0;
 }
 
@@ -366,6 +379,7 @@ int SERReceive(int interface, char* buf, int size) {
   if (buf == nullptr || size < 1) return -1;
   ssize_t n = serialRead(fd, buf, static_cast<size_t>(size - 1));
   if (n < 0) {
+    dropIfDead(n);
     buf[0] = '\0';
     return static_cast<int>(n);
   }
@@ -376,7 +390,9 @@ int SERReceive(int interface, char* buf, int size) {
 int SERReceiveChar(int interface) {
   useInterface(interface);
   unsigned char byte = 0;
-  return serialRead(fd, &byte, 1) == 1 ? byte : ' ';
+  const ssize_t n = serialRead(fd, &byte, 1);
+  dropIfDead(n);
+  return n == 1 ? byte : ' ';
 }
 
 int SERCheck(int interface) {

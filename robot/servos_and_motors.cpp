@@ -82,6 +82,11 @@ int readBoardEncoder(int encoder, int16_t& count, const char* check_message,
     fputs(receive_message, stdout);
     return -1;
   }
+  // A garbled count would end a turn early or late: it fails like a lost reply.
+  if (!BOARDDecimalValue(value, length, closed)) {
+    fputs("ENCODER: garbled reply\n", stdout);
+    return -1;
+  }
   count = toInt16(std::strtol(value, nullptr, 10));
   return 0;
 }
@@ -115,6 +120,18 @@ int BOARDReadReply(char* value, int& length, bool& closed) {
   }
   value[length] = '\0';
   return 0;
+}
+
+bool BOARDDecimalValue(const char* value, int length, bool closed) {
+  if (!closed || length < 1) return false;
+  int i = 0;
+  while (i < length && (value[i] == ' ' || (value[i] >= '\t' && value[i] <= '\r'))) ++i;
+  if (i < length && (value[i] == '-' || value[i] == '+')) ++i;
+  if (i == length) return false;
+  for (; i < length; ++i) {
+    if (value[i] < '0' || value[i] > '9') return false;
+  }
+  return true;
 }
 
 int MOTORInit() {
@@ -249,6 +266,7 @@ int ENCODERBoardCount(int encoder, int& count) {
   int length = 0;
   bool closed = false;
   if (BOARDReadReply(value, length, closed) != 0) return 1;
+  if (!BOARDDecimalValue(value, length, closed)) return 1;
   count = toInt16(std::strtol(value, nullptr, 10));
   return 0;
 }

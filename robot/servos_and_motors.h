@@ -30,3 +30,8 @@ int ENCODERBoardCount(int encoder, int& count);
 // up to 10 characters up to the closing '>'. Fills `value` (room for 11) and `length`, sets
 // `closed` when the closing '>' came. 1 when no opening '>' came.
 int BOARDReadReply(char* value, int& length, bool& closed);
+
+// Whether a closed reply value reads as one decimal number and nothing else (leading white
+// space and a sign allowed, as strtol reads it): a garbled byte, a blank from a time-out
+// after the digits or a missing closing '>' must not pass for a reading.
+bool BOARDDecimalValue(const char* value, int length, bool closed);

@@ -20,9 +20,9 @@ struct RunResult {
 };
 
 RunResult runMazeSim(const std::string& args) {
-  // One file per test process: the tests of this file run side by side.
+  // One file per process: the cases run side by side.
   const std::string summary =
-      ::testing::TempDir() + "fault_run_summary." + std::to_string(getpid()) + ".json";
+      ::testing::TempDir() + "fault_run_summary_" + std::to_string(getpid()) + ".json";
   std::remove(summary.c_str());
   const std::string command = std::string(MAZE_SIM_PATH) + " --goal 3,3 --summary " + summary +
                               " " + args + " >/dev/null 2>&1";
@@ -53,6 +53,54 @@ TEST(FaultRun, DeadCounterBoardStopsTheRunWithTheMotorsOff) {
   const RunResult r = runMazeSim("--fault i2c-dead:0x27@5");
   EXPECT_NE(r.status, 0);
   EXPECT_EQ(r.summary["collisions"], 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct EndingCase {
+  const char* args;
+  int status;
+  bool motors_off;  // both motor commands 0 at the end
+  int max_collisions;
+};
+
+class FaultEnding : public testing::TestWithParam<EndingCase> {};
+
+// Whole runs that a fault cuts short: each ends by the program's own rules with its status,
+// never by the simulated-time cap, and a stopped run leaves the motors at 0.
+TEST_P(FaultEnding, EndsWithItsStatus) {
+  const EndingCase c = GetParam();
+  const RunResult r = runMazeSim(std::string(c.args) + " --max-sim-seconds 1500");
+  EXPECT_EQ(r.status, c.status) << c.args;
+  if (c.motors_off) {
+    EXPECT_EQ(r.summary["motors_at_end"], nlohmann::json::array({0, 0})) << c.args;
+  }
+  EXPECT_LE(r.summary["collisions"].get<int>(), c.max_collisions) << c.args;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultEnding,
+    testing::Values(
+        // A wheel that stops: a right wheel is the turn's count, so the turn reports it.
+        EndingCase{"--fault wheel-stall:right@30", 2, true, 1},
+        // A left wheel the turn does not count: exploring ends short, the goal is refused.
+        EndingCase{"--fault wheel-stall:left@30", 1, true, 0},
+        // A front sensor that dies mid-run ends the run instead of exploring a phantom map.
+        EndingCase{"--fault tof-fail:front@5", 4, true, 0},
+        // A board that refuses every probe: no motor ever starts, the first turn gives up.
+        EndingCase{"--io 7 --fault board:refuse", 2, true, 0},
+        // Garbled replies fail as readings: the run stops early rather than at the time cap.
+        EndingCase{"--io 7 --fault board:garbage:0.01", 3, true, 20},
+        // Unplugged and back: the link opens the device again and the run ends by its rules.
+        EndingCase{"--io 7 --fault board:gone@5-8", 1, true, 1}));
+
+TEST(FaultRun, SilentBoardRunsIntoTheTimeCapWithTheMotorsAtTheirLastDuty) {
+  // The host cannot stop a board that does not listen: the cap ends it, motors still on.
+  const RunResult r = runMazeSim("--io 7 --fault board:silent@5 --max-sim-seconds 300");
+  EXPECT_EQ(r.status, 75);
+  EXPECT_NE(r.summary["motors_at_end"], nlohmann::json::array({0, 0}));
 }
 
 }  // namespace

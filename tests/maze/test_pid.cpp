@@ -188,6 +188,29 @@ TEST_F(Pid, FailedFrontReadingIsReadAgainBeforeItCountsAsAWall) {
   }
 }
 
+// A drive ended by a failed front reading leaves the robot where it was although its cell
+// counts as entered; drive after drive of that must end the run, not wander on for ever.
+TEST_F(Pid, FrontSensorThatNeverAnswersEndsTheRunAfterThreeBlindDrives) {
+  const std::vector<int> blind(4, -1);
+  auto blind_drives = [&](int drives) {
+    for (int i = 0; i < drives; ++i) {
+      auto& w = in_corridor();
+      w.script_sensor(1, blind);
+      PIDStraight();
+    }
+  };
+  EXPECT_EXIT(blind_drives(3), ::testing::ExitedWithCode(EXIT_front_blind),
+              "front sensor gives no readings: 3 drives in a row");
+
+  // One answer between blind drives starts the count again.
+  blind_drives(2);
+  auto& w = in_corridor();
+  w.script_sensor(1, {-1, 97});
+  PIDStraight();
+  blind_drives(2);
+  SUCCEED();
+}
+
 TEST_F(Pid, EndsInTheFirstCycleWhoseDistanceReachesTheMoveLength) {
   struct Case {
     int step, x0, y0, cycles;

@@ -140,6 +140,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, DistanceReply,
                                          std::pair{"1234567", -1}, std::pair{"   042", 42},
                                          std::pair{"0012345678901", -1}, std::pair{"", -1}));
 
+// A byte garbled on the line must not pass for a reading: a distance that is not one number
+// fails (-1, a wall to the explorer), an encoder count likewise, and the base stays.
+class GarbledReply : public Board, public testing::WithParamInterface<const char*> {};
+
+TEST_P(GarbledReply, FailsAsALostReadingWould) {
+  fake::board().psd_value = GetParam();
+  EXPECT_EQ(PSDGetRaw(1), -1);
+  fake::board().encoder[1] = 40;
+  ASSERT_EQ(ENCODERReset(1), 0);
+  fake::board().encoder_value = GetParam();
+  EXPECT_EQ(stdoutOf([] { EXPECT_EQ(ENCODERRead(1), -1); }), "ENCODER: garbled reply\n");
+  EXPECT_EQ(stdoutOf([] { EXPECT_EQ(ENCODERReset(1), -1); }), "ENCODER: garbled reply\n");
+  EXPECT_EQ(ENCODERBaseVal[0], 40);
+  TIMHoldScope hold;  // as the control period holds it
+  int count = 0;
+  EXPECT_EQ(ENCODERBoardCount(1, count), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, GarbledReply,
+                         testing::Values("0001x3",
+                                         "\xe9"
+                                         "00123",
+                                         "00 123", "001234 ", "+-0123", "      ", "00.123", "-"));
+
+TEST_F(Board, EncoderCountsWithSignAndLeadingBlanksStillRead) {
+  for (const auto& [text, count] :
+       {std::pair{"-17", -17}, std::pair{" 250", 250}, std::pair{"+5", 5}, std::pair{"0", 0}}) {
+    fake::board().encoder_value = text;
+    EXPECT_EQ(ENCODERRead(1), count) << text;
+  }
+}
+
 TEST_F(Board, ResetThenReadAtRestGivesZero) {
   fake::board().encoder[1] = 1234;
   EXPECT_EQ(ENCODERReset(1), 0);

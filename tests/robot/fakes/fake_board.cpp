@@ -45,7 +45,8 @@ void queueReply(const std::string& value) {
 void commandComplete(const std::vector<int>& cmd) {
   if (!board().replies) return;
   if (cmd[0] == 0xE5 && cmd[1] >= 1 && cmd[1] <= 4)
-    queueReply(std::to_string(board().encoder[cmd[1]]));
+    queueReply(board().encoder_value.empty() ? std::to_string(board().encoder[cmd[1]])
+                                             : board().encoder_value);
   if (cmd[0] == 0xF0) queueReply(board().psd_value);
 }
 

@@ -17,6 +17,7 @@ struct Board {
   bool replies = true;               // answers reading commands at all
   int16_t encoder[5] = {};           // the board's own counts, 1..4
   std::string psd_value = "000123";  // what stands between the two '>' of a sensor reply
+  std::string encoder_value;         // when set, stands between the '>' of encoder replies
   std::vector<int> sent;             // every byte after a successful probe
   std::deque<int> incoming;
   std::vector<int> command;
