@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "robot/text_tokens.h"
+
 namespace {
 
 constexpr size_t kFirstLineCapacity = 128;
@@ -35,20 +37,6 @@ ssize_t readLine(FILE* stream, char*& buf, size_t& capacity) {
 char* newLineBuffer(size_t& capacity) {
   capacity = kFirstLineCapacity;
   return static_cast<char*>(std::malloc(capacity));
-}
-
-// Splits a text at any of `seps`, runs of them counting as one, the way strtok does, but
-// without its hidden state. `rest` moves past the token and the one separator that ended it.
-bool nextToken(std::string_view& rest, std::string_view seps, std::string_view& token) {
-  size_t start = rest.find_first_not_of(seps);
-  if (start == std::string_view::npos) {
-    rest = {};
-    return false;
-  }
-  size_t end = rest.find_first_of(seps, start);
-  token = rest.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-  rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-  return true;
 }
 
 // Signed decimal the way atoi reads it: leading white space, optional sign, digits up to the
@@ -93,7 +81,7 @@ uint32_t hexValue(std::string_view text) {
 
 bool isEndLine(std::string_view line) {
   std::string_view token;
-  return nextToken(line, " \r\n", token) && token == "END";
+  return TXTNextToken(line, " \r\n", token) && token == "END";
 }
 
 // A value line: the first token also ends at a tab, later ones do not (a tab after the
@@ -101,7 +89,7 @@ bool isEndLine(std::string_view line) {
 void appendValues(std::string_view line, HDTTable* table) {
   std::string_view token;
   std::string_view seps = " ,\t\r\n";
-  while (nextToken(line, seps, token)) {
+  while (TXTNextToken(line, seps, token)) {
     seps = " ,\r\n";
     auto* grown = static_cast<int32_t*>(
         std::realloc(table->values, sizeof(int32_t) * (static_cast<size_t>(table->length) + 1)));
@@ -127,8 +115,8 @@ bool parseDevice(const DeviceKind& kind, std::string_view line, HDTDevice* dev) 
   constexpr std::string_view seps = " \n";
   std::string_view field;
   bool good = true;
-  nextToken(line, seps, field);  // the type word
-  if (nextToken(line, seps, field)) {
+  TXTNextToken(line, seps, field);  // the type word
+  if (TXTNextToken(line, seps, field)) {
     dev->number = hexValue(field);
     std::string name = std::string(kind.type) + ' ' + std::string(field);
     copyName(dev->name, name);
@@ -136,7 +124,7 @@ bool parseDevice(const DeviceKind& kind, std::string_view line, HDTDevice* dev) 
     std::fputs(kind.numberMessage, stderr);
     good = false;
   }
-  if (nextToken(line, seps, field)) {
+  if (TXTNextToken(line, seps, field)) {
     copyName(dev->tablename, field);
   } else {
     std::fputs(kind.tablenameMessage, stderr);
@@ -207,8 +195,8 @@ int HDTFindTable(FILE* stream, const char* name, HDTTable* table) {
     std::string_view line(buf, std::strlen(buf));
     if (searching) {
       std::string_view rest = line, token;
-      if (line.substr(0, 5) == "TABLE" && nextToken(rest, " \t\n", token) &&
-          nextToken(rest, " \t\n", token)) {
+      if (line.substr(0, 5) == "TABLE" && TXTNextToken(rest, " \t\n", token) &&
+          TXTNextToken(rest, " \t\n", token)) {
         char header[kNameCapacity];
         copyName(header, token);
         if (std::strcmp(header, name) == 0) {

@@ -19,6 +19,7 @@
 #include "robot/kit_dir.h"
 #include "robot/safe_stop.h"
 #include "robot/system.h"
+#include "robot/text_tokens.h"
 
 // Owned here; only the main flow touches the link.
 char USBPATH1[256];
@@ -68,20 +69,6 @@ bool validInterface(int interface) {
   return interface >= 1 && interface <= 4;
 }
 
-// Splits like strtok (runs of separators count as one) without its hidden state; `rest`
-// moves past the token and the single separator that ended it.
-bool nextToken(std::string_view& rest, std::string_view seps, std::string_view& token) {
-  size_t start = rest.find_first_not_of(seps);
-  if (start == std::string_view::npos) {
-    rest = {};
-    return false;
-  }
-  size_t end = rest.find_first_of(seps, start);
-  token = rest.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-  rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-  return true;
-}
-
 // Decimal as atoi reads it, but a number outside the int range gives 0 (an invalid
 // interface) instead of undefined behaviour.
 int interfaceNumber(std::string_view text) {
@@ -98,9 +85,9 @@ int interfaceNumber(std::string_view text) {
 // then the path.
 bool findDevicePath(std::string_view output, std::string_view name, std::string_view& path) {
   std::string_view rest = output, token;
-  while (nextToken(rest, " _-\n", token)) {
+  while (TXTNextToken(rest, " _-\n", token)) {
     if (token != name) continue;
-    return nextToken(rest, ":\n", token) && nextToken(rest, ":\n", path);
+    return TXTNextToken(rest, ":\n", token) && TXTNextToken(rest, ":\n", path);
   }
   return false;
 }
@@ -227,9 +214,9 @@ int SERApplyUSBLine(const char* line, const char* toolOutput) {
   std::snprintf(output, sizeof output, "%s", toolOutput != nullptr ? toolOutput : "");
 
   std::string_view rest = line != nullptr ? line : "", keyword, number, name;
-  nextToken(rest, " \n", keyword);
-  int interface = nextToken(rest, " \n", number) ? interfaceNumber(number) : 0;
-  bool named = nextToken(rest, " \n", name);
+  TXTNextToken(rest, " \n", keyword);
+  int interface = TXTNextToken(rest, " \n", number) ? interfaceNumber(number) : 0;
+  bool named = TXTNextToken(rest, " \n", name);
   if (!validInterface(interface)) return 1;
 
   std::string_view path;
