@@ -35,7 +35,7 @@ struct Robot {
 std::vector<Robot> robots() {
   return {
       {"direct-wired 10 Hz", directWiredRobot(10), Counts::PerControlPeriod, 0, 38 * kMs},
-      {"direct-wired 100 Hz", directWiredRobot(100), Counts::PerControlPeriod, 0, 38 * kMs},
+      {"direct-wired 200 Hz", directWiredRobot(200), Counts::PerControlPeriod, 0, 38 * kMs},
       {"IO board", ioBoardRobot(), Counts::FreshEachPoll, 3 * kMs, 2 * kMs},
   };
 }
