@@ -4,7 +4,7 @@ namespace sim {
 
 RobotParams simulatedRobot(int io_version, RobotProfile profile) {
   if (io_version == 7) return ioBoardRobot();
-  return directWiredRobot(profile == RobotProfile::Realistic ? 100 : 10);
+  return directWiredRobot(profile == RobotProfile::Realistic ? 200 : 10);
 }
 
 }  // namespace sim

@@ -9,7 +9,7 @@
 namespace sim {
 
 // IO version 8: the robot at the program's default 10 Hz control period for the ideal
-// profile; for the realistic one, the robot whose owner raised the control rate to 100 Hz
+// profile; for the realistic one, the robot whose owner raised the control rate to 200 Hz
 // (at 10 Hz single turns scatter by several degrees). IO version 7: the IO-board robot.
 RobotParams simulatedRobot(int io_version, RobotProfile profile);
 

@@ -87,30 +87,32 @@ RobotParams build(const Calibration& c) {
 // robot runs on 18 mm (two more readings and the coast).
 constexpr Calibration kDirectWired10Hz{"direct-wired, 10 Hz", 9.0, 0.10, 4.78, 346.0, 18.0, 10, 20};
 
-// Direct-wired with the control period raised to 100 Hz: the loop sees nearly every count,
-// so the coast alone must hide the 80, which a 0.25 s lag (a heavier robot) does at much the
-// same speed; turns then land within 1 degree each. The pose is rounded to whole
-// millimetres at every update, which at 100 Hz and the default DR_LIMIT of 20 makes a
-// 330 mm drive anything from 326 to 368 mm by the program's idea of its heading; a
-// DR_LIMIT of 90 (an update every 10 mm) keeps that within 337 to 357, mean 350.
-constexpr Calibration kDirectWired100Hz{
-    "direct-wired, 100 Hz", 9.2, 0.25, 4.89, 350.0, 25.0, 100, 90};
+// Direct-wired with the control period raised to 200 Hz and DR_LIMIT 4, as an owner would
+// set them: the counts the turn loop polls are at most 5 ms old and the straight drive reads
+// a pose at most one period old. The loop sees nearly every count, so the coast alone must
+// hide the 80, which a 0.25 s lag (a heavier robot) does at much the same speed; turns land
+// within 1 degree each. The pose is integrated in double precision, so a 330 mm drive
+// travels 346.9 mm on average (330, the rest of the loop's cycle of three readings and the
+// coast) whatever the odometry heading: the pitch is 347. A control period's dozen
+// transfers take 3-4 ms of each 5 ms on the bus; the readings still get their turn.
+constexpr Calibration kDirectWiredFast{
+    "direct-wired, 200 Hz", 9.2, 0.25, 4.89, 347.0, 25.0, 200, 4};
 
 // The IO board answers every poll (3 ms a pass of the turn loop) with fresh counts, and a
-// reading takes 2 ms: as at 100 Hz, the coast alone must hide the 80 counts (16.7 mm of the
-// right rim). It must also end inside the OSWait(2000) of 320 ms after the turn, or the
-// robot is still turning when the next drive starts and the ideal body never settles (a
-// 0.25 s lag coasts 0.47 s). So a 0.1 s lag with firmer braking (300 mm/s2) from a faster
-// spin: 230 mm/s on the right rim at duty 18 coasts 16.6 mm in 0.21 s; straight ahead the
-// robot runs 177 mm/s and coasts 12 mm in 0.19 s. Odometry is read at the default 10 Hz;
-// a 330 mm drive travels 351.2 mm on average. After the front reading of 97 the robot runs
-// on about 7 mm; the dead end then stops it 5 mm short of the centre on average.
+// reading takes 2 ms: as on the fast direct-wired robot, the coast alone must hide the 80 counts
+// (16.7 mm of the right rim). It must also end inside the OSWait(2000) of 320 ms after the turn, or
+// the robot is still turning when the next drive starts and the ideal body never settles (a 0.25 s
+// lag coasts 0.47 s). So a 0.1 s lag with firmer braking (300 mm/s2) from a faster spin: 230 mm/s
+// on the right rim at duty 18 coasts 16.6 mm in 0.21 s; straight ahead the robot runs 177 mm/s and
+// coasts 12 mm in 0.19 s. Odometry is read at the default 10 Hz; a 330 mm drive travels 351.2 mm on
+// average. After the front reading of 97 the robot runs on about 7 mm; the dead end then stops it 5
+// mm short of the centre on average.
 constexpr Calibration kIoBoard{"IO board", 17.7, 0.10, 4.78, 351.0, 6.6, 10, 20, 300.0};
 
 }  // namespace
 
 RobotParams directWiredRobot(int control_hz) {
-  return build(control_hz >= 50 ? kDirectWired100Hz : kDirectWired10Hz);
+  return build(control_hz >= 50 ? kDirectWiredFast : kDirectWired10Hz);
 }
 
 RobotParams ioBoardRobot() {

@@ -92,8 +92,8 @@ struct NoiseParams {
 };
 
 // The direct-wired robot (IO version 8): counts refreshed once per control period.
-// `control_hz` 10 is the program's default; 100 is a robot whose owner raised F_CONTROL,
-// built with the slower motor response that makes its turns land at that rate.
+// `control_hz` 10 is the program's default; 50 or more gives the robot whose owner raised
+// F_CONTROL to 200, built with the slower motor response that makes its turns land there.
 RobotParams directWiredRobot(int control_hz = 10);
 
 // The IO-board robot (IO version 7): the turn loop reads fresh counts from the board at

@@ -35,7 +35,7 @@ struct Robot {
 std::vector<Robot> robots() {
   return {
       {"direct-wired 10 Hz", directWiredRobot(10), Counts::PerControlPeriod, 0, 38 * kMs},
-      {"direct-wired 100 Hz", directWiredRobot(100), Counts::PerControlPeriod, 0, 38 * kMs},
+      {"direct-wired 200 Hz", directWiredRobot(200), Counts::PerControlPeriod, 0, 38 * kMs},
       {"IO board", ioBoardRobot(), Counts::FreshEachPoll, 3 * kMs, 2 * kMs},
   };
 }
@@ -45,7 +45,7 @@ class ProgramDrive {
  public:
   // `odometry_heading` is the program's idea of its heading, which after a few turns has
   // nothing to do with the true one (its pose jumps at every count reset), and which
-  // decides how the whole-millimetre rounding of each pose update falls.
+  // decides how the whole-millimetre read-out of the pose falls.
   ProgramDrive(RobotWorld& world, const Robot& robot, int64_t phase_ns,
                float odometry_heading = 0.0f)
       : world_(world),
@@ -93,8 +93,8 @@ class ProgramDrive {
     return current_[1];
   }
 
-  double poseX() const { return rx_; }
-  double poseY() const { return ry_; }
+  double poseX() const { return std::round(pos_x_); }
+  double poseY() const { return std::round(pos_y_); }
 
  private:
   void command(Wheel wheel, int value) {
@@ -123,15 +123,16 @@ class ProgramDrive {
       last_direction_ = direction_;
       counts = current_;
     }
-    // Dead reckoning as the drive controller does it, whole millimetres per update.
+    // Dead reckoning as the drive controller does it: the pose kept in double precision,
+    // read out in whole millimetres.
     const int64_t dl = counts[0] - dr_old_[0];
     const int64_t dr = counts[1] - dr_old_[1];
     if (std::llabs(dl) + std::llabs(dr) <= robot_.params.dr_limit) return;
     const float dlin =
         static_cast<float>(static_cast<double>(static_cast<float>(dl + dr)) / 2.0 * tick_ratio_);
     const float dang = static_cast<float>(dr - dl) / robot_.params.wheel_dist_mm * tick_ratio_;
-    rx_ += std::round(dlin * std::cos(phi_));
-    ry_ += std::round(dlin * std::sin(phi_));
+    pos_x_ += dlin * std::cos(static_cast<double>(phi_));
+    pos_y_ += dlin * std::sin(static_cast<double>(phi_));
     phi_ += dang;
     dr_old_ = counts;
   }
@@ -147,7 +148,7 @@ class ProgramDrive {
   std::array<int64_t, 2> base_position_{};
   std::array<int64_t, 2> current_{};
   std::array<int64_t, 2> dr_old_{};
-  double rx_ = 0, ry_ = 0;
+  double pos_x_ = 0, pos_y_ = 0;
   float phi_;
 };
 
@@ -259,7 +260,7 @@ Maze corridor(int length) {
 TEST(Calibration, A330MillimetreDriveMovesOneCellPitch) {
   for (const Robot& robot : robots()) {
     for (bool after_turn : {false, true}) {
-      // Odometry headings spread by the golden angle: the rounding of each pose update
+      // Odometry headings spread by the golden angle: the read-out rounding of the pose
       // depends on it, so the mean over many is what a corridor of moves sees.
       std::vector<double> travel;
       for (int k = 0; k < 24; ++k) {

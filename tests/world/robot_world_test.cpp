@@ -34,7 +34,7 @@ struct NamedRobot {
 
 std::vector<NamedRobot> defaultRobots() {
   return {{"direct-wired 10 Hz", directWiredRobot(10)},
-          {"direct-wired 100 Hz", directWiredRobot(100)},
+          {"direct-wired 200 Hz", directWiredRobot(200)},
           {"IO board", ioBoardRobot()}};
 }
 
