@@ -5,23 +5,24 @@
 
 namespace {
 
+// The paths are built once and never destroyed: the layer's exit hooks (stopping the
+// motors) may still need them after static objects are gone.
 const std::string& kitDir() {
-  // Read once: the kit cannot move while the program runs.
-  static const std::string dir = [] {
+  static const std::string* const dir = [] {
     const char* env = std::getenv("ROBOT_KIT_DIR");
-    return std::string(env != nullptr && env[0] != '\0' ? env : "/home/pi/tarvik");
+    return new std::string(env != nullptr && env[0] != '\0' ? env : "/home/pi/tarvik");
   }();
-  return dir;
+  return *dir;
 }
 
 }  // namespace
 
 const char* KITHdtPath() {
-  static const std::string path = kitDir() + "/bin/hdt.txt";
-  return path.c_str();
+  static const std::string* const path = new std::string(kitDir() + "/bin/hdt.txt");
+  return path->c_str();
 }
 
 const char* KITUsbSearchPath() {
-  static const std::string path = kitDir() + "/bin/usbSearch";
-  return path.c_str();
+  static const std::string* const path = new std::string(kitDir() + "/bin/usbSearch");
+  return path->c_str();
 }
