@@ -187,17 +187,18 @@ int parseReply(const char* reply, int kind, int& a, int& b, int& c, char* text, 
   ReplyParser parser(reply);
   char open = 0, close = 0;
   framed = false;
-  if (!parser.character(open)) return parser.converted();
   if (kind == 4) {
+    // The text is terminated whatever the reply, even one that starts with a zero byte.
+    if (text != nullptr) text[4] = '\0';
     char scratch[4];
     char* dst = text != nullptr ? text : scratch;
-    bool complete = true;
+    bool complete = parser.character(open);
     for (int i = 0; i < 4 && complete; ++i) complete = parser.character(dst[i]);
     if (complete) complete = parser.character(close);
-    if (text != nullptr) text[4] = '\0';
     framed = complete && open == kReady && close == kReady;
     return parser.converted();
   }
+  if (!parser.character(open)) return parser.converted();
   int* targets[3] = {&a, &b, &c};
   for (int i = 0; i < kind; ++i) {
     if (!parser.integer(*targets[i])) return parser.converted();

@@ -267,6 +267,14 @@ TEST_F(SerialLink, ComRetWrappersFillTheirTargets) {
   EXPECT_STREQ(text, "1.07");
 }
 
+TEST_F(SerialLink, VersionTextIsTerminatedEvenWhenTheReplyStartsWithAZeroByte) {
+  onBoard([&] { board_.setTextReply("z", std::string("\0abcd>", 6)); });
+  ASSERT_EQ(SERInit(1, 115200, 0), 0);
+  char text[8] = "wxyzQQQ";
+  kit::printedBy([&] { EXPECT_EQ(SERComRet4("z\r", text), 1); });
+  EXPECT_STREQ(text, "wxyz");
+}
+
 TEST_F(SerialLink, UnknownReplyKindFailsAtOnce) {
   ASSERT_EQ(SERInit(1, 115200, 0), 0);
   int a = 0, b = 0, c = 0;
