@@ -61,6 +61,39 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{0, 0, "MOTORDriveRaw(2,15)", "MOTORDriveRaw(1,16)"},
                       StepCase{-40, -2, "MOTORDriveRaw(2,13)", "MOTORDriveRaw(1,18)"}));
 
+// Steps whose sum lies a hair below a whole number: each product rounded to single precision
+// on its own, then summed, the correction truncates one lower than a fused multiply-add
+// would give it.
+struct RoundingCase {
+  int err, err_old, err_sum_before;
+  int correction;
+  const char* right;
+  const char* left;
+};
+
+class PidRounding : public Pid, public ::testing::WithParamInterface<RoundingCase> {};
+
+TEST_P(PidRounding, EachProductIsRoundedBeforeTheSum) {
+  const RoundingCase c = GetParam();
+  in_corridor();
+  err = c.err;
+  err_old = c.err_old;
+  err_sum = c.err_sum_before;
+  PID_AL();
+  EXPECT_EQ(Kpid_speed, c.correction);
+  EXPECT_EQ(last_commands(), (Strings{c.right, c.left}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NearWholeNumbers, PidRounding,
+    ::testing::Values(
+        // 41 x 0.22 + -5 x 0.004 - 8 = 0.999999
+        RoundingCase{41, 49, -46, 0, "MOTORDriveRaw(2,15)", "MOTORDriveRaw(1,16)"},
+        // 41 x 0.22 + -5 x 0.004 - 7 = 1.999999
+        RoundingCase{41, 48, -46, 1, "MOTORDriveRaw(2,16)", "MOTORDriveRaw(1,15)"},
+        // -41 x 0.22 + 5 x 0.004 + 7 = -1.999999
+        RoundingCase{-41, -48, 46, -1, "MOTORDriveRaw(2,14)", "MOTORDriveRaw(1,17)"}));
+
 TEST_F(Pid, SumTermAloneNeverChangesTheCommand) {
   in_corridor();
   err_sum = 199;
