@@ -133,17 +133,25 @@ size_t SerialPorts::takeArrived(Line& line, uint8_t* out, size_t room) {
   return got;
 }
 
-ssize_t SerialPorts::read(int fd, void* buf, size_t count) {
+// A read or write: charges the call, then finds the file; an unknown descriptor is EBADF,
+// one whose board went away is EIO, as a USB serial port behaves.
+SerialPorts::OpenFile* SerialPorts::liveFile(int fd) {
   OpenFile* file = find(fd);
   clock_.charge(timing_.serial_call_ns);
   if (!file) {
     errno = EBADF;
-    return -1;
+    return nullptr;
   }
   if (file->dead()) {
     errno = EIO;
-    return -1;
+    return nullptr;
   }
+  return file;
+}
+
+ssize_t SerialPorts::read(int fd, void* buf, size_t count) {
+  OpenFile* file = liveFile(fd);
+  if (!file) return -1;
   if (count == 0) return 0;
   Line& line = *file->line;
   auto* out = static_cast<uint8_t*>(buf);
@@ -193,16 +201,8 @@ ssize_t SerialPorts::read(int fd, void* buf, size_t count) {
 }
 
 ssize_t SerialPorts::write(int fd, const void* buf, size_t count) {
-  OpenFile* file = find(fd);
-  clock_.charge(timing_.serial_call_ns);
-  if (!file) {
-    errno = EBADF;
-    return -1;
-  }
-  if (file->dead()) {
-    errno = EIO;
-    return -1;
-  }
+  OpenFile* file = liveFile(fd);
+  if (!file) return -1;
   Line& line = *file->line;
   deliverSent(line);
   const int64_t byte_ns = byteTimeNs(cfgetospeed(&line.tio));

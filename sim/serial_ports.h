@@ -66,6 +66,7 @@ class SerialPorts : public TimedEvents {
   };
 
   OpenFile* find(int fd);
+  OpenFile* liveFile(int fd);
   void deliverSent(Line& line);
   size_t takeArrived(Line& line, uint8_t* out, size_t room);
 
