@@ -22,4 +22,19 @@ inline void open_map(int size_x, int size_y) {
   wall.assign(size_x + 1, std::vector<std::array<int, 2>>(size_y + 1, {0, 0}));
 }
 
+// The flag the map holds for side d (0 north, 1 west, 2 south, 3 east) of map cell (x, y),
+// read straight from the grid: the tests' own oracle, not the solver's accessor.
+inline int edge_flag(int x, int y, int d) {
+  switch (d) {
+    case 0:
+      return wall[x][y + 1][0];
+    case 1:
+      return wall[x][y][1];
+    case 2:
+      return wall[x][y][0];
+    default:
+      return wall[x + 1][y][1];
+  }
+}
+
 }  // namespace maze_test

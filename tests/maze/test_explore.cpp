@@ -6,6 +6,7 @@
 
 #include "maze/maze_func_explore.h"
 #include "maze/maze_func_turn.h"
+#include "maze_state.h"
 #include "world_fixture.h"
 
 namespace {
@@ -28,20 +29,6 @@ void explore_both_ways() {
   explore();
 }
 
-// The flag the map holds for side r (robot frame) of map cell (x, y).
-int map_edge(int x, int y, int r) {
-  switch (r) {
-    case 0:
-      return wall[x][y + 1][0];
-    case 1:
-      return wall[x][y][1];
-    case 2:
-      return wall[x][y][0];
-    default:
-      return wall[x + 1][y][1];
-  }
-}
-
 class Explore : public maze_test::WorldTest {
  protected:
   // Every edge of every visited cell matches the world, read through the robot's own frame:
@@ -62,7 +49,7 @@ class Explore : public maze_test::WorldTest {
         ASSERT_TRUE(maze.inside(wx, wy)) << mx << ' ' << my;
         EXPECT_TRUE(w.visited()[wx][wy]) << wx << ' ' << wy;
         for (int r = 0; r < 4; ++r)
-          EXPECT_EQ(map_edge(mx, my, r), maze.wall(wx, wy, r + h0) ? 1 : 0)
+          EXPECT_EQ(maze_test::edge_flag(mx, my, r), maze.wall(wx, wy, r + h0) ? 1 : 0)
               << "map cell " << mx << ' ' << my << " side " << r;
       }
     }

@@ -10,19 +10,7 @@ namespace {
 using maze_test::open_map;
 using maze_test::reset_maze_state;
 
-// The flag of side d of cell (x, y), read straight from the grid.
-int edge_flag(int x, int y, int d) {
-  switch (d) {
-    case 0:
-      return wall[x][y + 1][0];
-    case 1:
-      return wall[x][y][1];
-    case 2:
-      return wall[x][y][0];
-    default:
-      return wall[x + 1][y][1];
-  }
-}
+using maze_test::edge_flag;
 
 class MapGrowth : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "fakes/capture_output.h"
 #include "fakes/fake_board.h"
 #include "fakes/fake_i2c.h"
 #include "fakes/fake_kit.h"
@@ -15,17 +16,8 @@
 
 namespace {
 
-std::string stdoutOf(const std::function<void()>& action) {
-  testing::internal::CaptureStdout();
-  action();
-  return testing::internal::GetCapturedStdout();
-}
-
-std::string stderrOf(const std::function<void()>& action) {
-  testing::internal::CaptureStderr();
-  action();
-  return testing::internal::GetCapturedStderr();
-}
+using fake::stderrOf;
+using fake::stdoutOf;
 
 class Board : public testing::Test {
  protected:

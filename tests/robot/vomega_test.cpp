@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "fakes/capture_output.h"
 #include "fakes/fake_board.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_i2c.h"
@@ -21,17 +22,8 @@ namespace {
 
 constexpr const char* kQuiet = "VOMEGA 100 20 1 20 10 20 0\n";
 
-std::string stdoutOf(const std::function<void()>& action) {
-  testing::internal::CaptureStdout();
-  action();
-  return testing::internal::GetCapturedStdout();
-}
-
-std::string stderrOf(const std::function<void()>& action) {
-  testing::internal::CaptureStderr();
-  action();
-  return testing::internal::GetCapturedStderr();
-}
+using fake::stderrOf;
+using fake::stdoutOf;
 
 class Controller : public testing::Test {
  protected:
