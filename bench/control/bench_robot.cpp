@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "sim/maze.h"
-#include "sim/robot_choice.h"
-#include "sim/robot_description.h"
+#include "sim/launcher/robot_description.h"
+#include "sim/world/maze.h"
+#include "sim/world/robot_choice.h"
 
 namespace bench {
 
@@ -38,7 +38,7 @@ sim::MachineConfig machineConfig(sim::Vl53l0xParams tof) {
 CorridorRobot::CorridorRobot(int length_cells, sim::Vl53l0xParams tof)
     : kit_(makeKit()),
       world_(sim::Maze(1, length_cells), sim::simulatedRobot(8, sim::RobotProfile::Ideal),
-             sim::Profile::Ideal, sim::StartPose{{0, 0}, sim::Side::North}, 1),
+             sim::RobotProfile::Ideal, sim::StartPose{{0, 0}, sim::Side::North}, 1),
       machine_(world_, machineConfig(tof)) {
   sim::installMachine(&machine_);
 }

@@ -11,10 +11,10 @@
 #include <string>
 #include <type_traits>
 
-#include "sim/kit_directory.h"
-#include "sim/machine.h"
-#include "sim/robot_world.h"
-#include "sim/vl53l0x.h"
+#include "sim/devices/machine.h"
+#include "sim/devices/vl53l0x.h"
+#include "sim/launcher/kit_directory.h"
+#include "sim/world/robot_world.h"
 
 namespace bench {
 

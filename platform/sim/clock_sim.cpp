@@ -1,7 +1,7 @@
 // Simulator back-end of the time seam: every read, sleep and busy-wait moves the virtual
 // clock of the installed machine, and the 1 ms tick is delivered by it.
 #include "platform/clock.h"
-#include "sim/machine.h"
+#include "sim/devices/machine.h"
 
 namespace {
 constexpr int64_t kNsPerUs = 1000;

@@ -2,7 +2,7 @@
 #include <cerrno>
 
 #include "platform/wiringPiI2C.h"
-#include "sim/machine.h"
+#include "sim/devices/machine.h"
 
 int wiringPiI2CSetup(int devId) {
   sim::Machine& m = sim::machine();

@@ -1,6 +1,6 @@
 // Simulator back-end of the serial-device seam: the machine's terminals.
 #include "platform/serial.h"
-#include "sim/machine.h"
+#include "sim/devices/machine.h"
 
 int serialOpen(const char* path, int flags) {
   return sim::machine().serial().open(path, flags);

@@ -4,7 +4,7 @@
 
 #include "platform/softPwm.h"
 #include "platform/wiringPi.h"
-#include "sim/machine.h"
+#include "sim/devices/machine.h"
 
 int wiringPiSetup() {
   sim::Machine& m = sim::machine();

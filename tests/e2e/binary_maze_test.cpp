@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "sim/launcher_maze.h"
-#include "sim/maze.h"
-#include "sim/maze_files.h"
+#include "sim/world/launcher_maze.h"
+#include "sim/world/maze.h"
+#include "sim/world/maze_files.h"
 #include "tests/e2e/maze_sim_run.h"
 
 namespace e2e {

@@ -9,9 +9,9 @@
 #include <string>
 #include <variant>
 
-#include "sim/goal_to_target.h"
-#include "sim/launcher_maze.h"
-#include "sim/program_report.h"
+#include "sim/launcher/goal_to_target.h"
+#include "sim/report/program_report.h"
+#include "sim/world/launcher_maze.h"
 #include "tests/e2e/maze_sim_run.h"
 
 namespace e2e {

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "sim/robot_description.h"
-#include "sim/sim_config.h"
+#include "sim/launcher/robot_description.h"
+#include "sim/run/sim_config.h"
 #include "tests/e2e/maze_sim_run.h"
 
 namespace e2e {

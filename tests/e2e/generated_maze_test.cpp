@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sim/launcher_maze.h"
+#include "sim/world/launcher_maze.h"
 #include "tests/e2e/maze_sim_run.h"
 
 namespace e2e {

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "sim/robot_choice.h"
-#include "sim/trace_writer.h"
+#include "sim/run/trace_writer.h"
+#include "sim/world/robot_choice.h"
 #include "tests/e2e/maze_sim_run.h"
 
 namespace e2e {

@@ -1,5 +1,5 @@
 // The --fault grammar: what each spec means, and the specs refused with their reason.
-#include "sim/fault_spec.h"
+#include "sim/run/fault_spec.h"
 
 #include <gtest/gtest.h>
 

@@ -6,21 +6,21 @@
 #include <cerrno>
 #include <string>
 
-#include "sim/file_descriptors.h"
-#include "sim/io_board.h"
-#include "sim/machine_timing.h"
-#include "sim/maze.h"
-#include "sim/robot_choice.h"
-#include "sim/robot_world.h"
-#include "sim/serial_ports.h"
-#include "sim/virtual_clock.h"
+#include "sim/core/machine_timing.h"
+#include "sim/core/virtual_clock.h"
+#include "sim/devices/file_descriptors.h"
+#include "sim/devices/io_board.h"
+#include "sim/devices/serial_ports.h"
+#include "sim/world/maze.h"
+#include "sim/world/robot_choice.h"
+#include "sim/world/robot_world.h"
 
 namespace {
 
 using namespace sim;
 
 RobotWorld openFloor() {
-  return RobotWorld(Maze(6, 6), simulatedRobot(8, RobotProfile::Ideal), Profile::Ideal,
+  return RobotWorld(Maze(6, 6), simulatedRobot(8, RobotProfile::Ideal), RobotProfile::Ideal,
                     {{2, 2}, Side::North}, 1);
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "check.h"
-#include "sim/maze_files.h"
+#include "sim/world/maze_files.h"
 
 namespace {
 

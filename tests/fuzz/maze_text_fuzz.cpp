@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "check.h"
-#include "sim/maze_files.h"
+#include "sim/world/maze_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

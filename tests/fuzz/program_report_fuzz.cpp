@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "check.h"
-#include "sim/program_report.h"
+#include "sim/report/program_report.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sys/mman.h>
 
 #include "check.h"
-#include "sim/sim_config.h"
+#include "sim/run/sim_config.h"
 
 namespace {
 

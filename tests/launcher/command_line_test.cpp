@@ -1,4 +1,4 @@
-#include "sim/launcher_options.h"
+#include "sim/launcher/launcher_options.h"
 
 #include <gtest/gtest.h>
 

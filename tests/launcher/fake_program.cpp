@@ -22,8 +22,8 @@
 #include <sstream>
 #include <string>
 
-#include "sim/run_status.h"
-#include "sim/sim_config.h"
+#include "sim/run/run_status.h"
+#include "sim/run/sim_config.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sim/goal_to_target.h"
+#include "sim/launcher/goal_to_target.h"
 
 #include <gtest/gtest.h>
 

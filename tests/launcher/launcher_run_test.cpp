@@ -1,6 +1,6 @@
 // Whole launcher runs against a scripted stand-in for the control program, started through
 // the same process code as the real one.
-#include "sim/launcher_run.h"
+#include "sim/launcher/launcher_run.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,8 +13,8 @@
 #include <sstream>
 #include <thread>
 
-#include "sim/program_report.h"
-#include "sim/robot_description.h"
+#include "sim/launcher/robot_description.h"
+#include "sim/report/program_report.h"
 
 namespace sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/program_report.h"
+#include "sim/report/program_report.h"
 
 #include <gtest/gtest.h>
 

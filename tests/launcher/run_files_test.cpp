@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "sim/kit_directory.h"
-#include "sim/robot_description.h"
-#include "sim/run_status.h"
-#include "sim/sim_config.h"
+#include "sim/launcher/kit_directory.h"
+#include "sim/launcher/robot_description.h"
+#include "sim/run/run_status.h"
+#include "sim/run/sim_config.h"
 
 namespace sim {
 namespace {

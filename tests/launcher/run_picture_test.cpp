@@ -1,4 +1,4 @@
-#include "sim/run_picture.h"
+#include "sim/report/run_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include <set>
 
-#include "sim/sim_config.h"
-#include "sim/trace_writer.h"
+#include "sim/run/sim_config.h"
+#include "sim/run/trace_writer.h"
 
 namespace sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/run_summary.h"
+#include "sim/launcher/run_outcome.h"
 
 #include <gtest/gtest.h>
 

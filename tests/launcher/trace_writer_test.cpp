@@ -1,4 +1,4 @@
-#include "sim/trace_writer.h"
+#include "sim/run/trace_writer.h"
 
 #include <gtest/gtest.h>
 

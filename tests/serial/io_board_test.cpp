@@ -1,5 +1,5 @@
 // The IO-board model in simulated time: what it answers, and when.
-#include "sim/io_board.h"
+#include "sim/devices/io_board.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 
 #include "kit.h"
 #include "robot/serial.h"
-#include "sim/io_board.h"
-#include "sim/pty_server.h"
+#include "sim/devices/io_board.h"
+#include "sim/devices/pty_server.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "kit.h"
 #include "robot/serial.h"
 #include "robot/system.h"
-#include "sim/io_board.h"
-#include "sim/pty_server.h"
+#include "sim/devices/io_board.h"
+#include "sim/devices/pty_server.h"
 #include "test_files.h"
 
 namespace {

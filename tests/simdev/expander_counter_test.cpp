@@ -4,7 +4,7 @@
 
 #include "machine_fixture.h"
 #include "platform/wiringPiI2C.h"
-#include "sim/counter_board.h"
+#include "sim/devices/counter_board.h"
 
 namespace {
 

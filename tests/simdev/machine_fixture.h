@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "sim/machine.h"
-#include "sim/physics.h"
+#include "sim/core/physics.h"
+#include "sim/devices/machine.h"
 
 namespace simtest {
 

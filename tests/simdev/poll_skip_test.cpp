@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "sim/virtual_clock.h"
+#include "sim/core/virtual_clock.h"
 
 namespace {
 

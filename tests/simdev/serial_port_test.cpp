@@ -9,7 +9,7 @@
 #include "machine_fixture.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
-#include "sim/serial_device.h"
+#include "sim/devices/serial_device.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "machine_fixture.h"
 #include "platform/clock.h"
 #include "platform/wiringPiI2C.h"
-#include "sim/vl53l0x.h"
+#include "sim/devices/vl53l0x.h"
 
 namespace {
 

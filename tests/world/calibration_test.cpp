@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/robot_params.h"
-#include "sim/robot_world.h"
+#include "sim/world/robot_params.h"
+#include "sim/world/robot_world.h"
 
 namespace sim {
 namespace {
@@ -154,7 +154,7 @@ class ProgramDrive {
 
 // A nominal robot that does not settle, so what it does can be measured.
 RobotWorld nominalWorld(Maze maze, const Robot& robot, Cell start) {
-  return RobotWorld(std::move(maze), robot.params, Profile::Realistic, {start, Side::North}, 1,
+  return RobotWorld(std::move(maze), robot.params, RobotProfile::Realistic, {start, Side::North}, 1,
                     NoiseParams{});
 }
 

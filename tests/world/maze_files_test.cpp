@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "sim/builtin_maze.h"
-#include "sim/maze_files.h"
+#include "sim/world/builtin_maze.h"
+#include "sim/world/maze_files.h"
 
 namespace sim {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "sim/maze_files.h"
-#include "sim/maze_generator.h"
+#include "sim/world/maze_files.h"
+#include "sim/world/maze_generator.h"
 
 namespace sim {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "sim/maze_files.h"
-#include "sim/maze_geometry.h"
+#include "sim/world/maze_files.h"
+#include "sim/world/maze_geometry.h"
 
 namespace sim {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "sim/builtin_maze.h"
-#include "sim/maze_svg.h"
+#include "sim/report/maze_svg.h"
+#include "sim/world/builtin_maze.h"
 
 namespace sim {
 namespace {

@@ -4,9 +4,9 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "sim/maze_files.h"
-#include "sim/robot_params.h"
-#include "sim/robot_world.h"
+#include "sim/world/maze_files.h"
+#include "sim/world/robot_params.h"
+#include "sim/world/robot_world.h"
 
 namespace sim {
 namespace {
@@ -46,7 +46,7 @@ TEST(RobotWorld, ReadingsInACellCentreAreWhatTheProgramExpects) {
   for (const NamedRobot& robot : defaultRobots()) {
     SCOPED_TRACE(robot.name);
     // Facing east: wall ahead and to the right, open to the left and behind.
-    RobotWorld east(maze, robot.params, Profile::Ideal, {{1, 1}, Side::East}, 1);
+    RobotWorld east(maze, robot.params, RobotProfile::Ideal, {{1, 1}, Side::East}, 1);
     EXPECT_NEAR(east.rangeMm(RangeSensor::Right), 87.0, 1e-9);
     EXPECT_GT(east.rangeMm(RangeSensor::Left), 240.0);
     EXPECT_GT(east.rangeMm(RangeSensor::Back), 240.0);
@@ -54,7 +54,7 @@ TEST(RobotWorld, ReadingsInACellCentreAreWhatTheProgramExpects) {
     EXPECT_LT(front, 97.0);  // a wall ahead: the stop reading comes before the centre
     EXPECT_GT(front, 60.0);
     // Facing north: wall behind and to the right... and the left reading carries its 16 mm.
-    RobotWorld west(maze, robot.params, Profile::Ideal, {{1, 1}, Side::West}, 1);
+    RobotWorld west(maze, robot.params, RobotProfile::Ideal, {{1, 1}, Side::West}, 1);
     EXPECT_NEAR(west.rangeMm(RangeSensor::Left), 103.0, 1e-9);
     EXPECT_GT(west.rangeMm(RangeSensor::Front), 240.0);
     EXPECT_GT(west.rangeMm(RangeSensor::Right), 240.0);
@@ -80,7 +80,7 @@ TEST(RobotWorld, SensorsAndBodyFitTheCell) {
 }
 
 TEST(RobotWorld, IdealBodySettlesOnTheGridOnceItRests) {
-  RobotWorld world(Maze(3, 3), directWiredRobot(), Profile::Ideal, {{1, 1}, Side::North}, 1);
+  RobotWorld world(Maze(3, 3), directWiredRobot(), RobotProfile::Ideal, {{1, 1}, Side::North}, 1);
   // A spin that stops well short of a quarter turn, then a short drive off centre.
   drive(world, 20, -18);
   runFor(world, 500 * kMs);
@@ -106,7 +106,8 @@ TEST(RobotWorld, IdealBodySettlesOnTheGridOnceItRests) {
 }
 
 TEST(RobotWorld, RealisticBodyDoesNotSettle) {
-  RobotWorld world(Maze(3, 3), directWiredRobot(), Profile::Realistic, {{1, 1}, Side::North}, 1);
+  RobotWorld world(Maze(3, 3), directWiredRobot(), RobotProfile::Realistic, {{1, 1}, Side::North},
+                   1);
   drive(world, 20, -18);
   runFor(world, 500 * kMs);
   drive(world, 0, 0);
@@ -117,7 +118,7 @@ TEST(RobotWorld, RealisticBodyDoesNotSettle) {
 }
 
 TEST(RobotWorld, CollisionStopsTheBodyAndCountsEachContactOnce) {
-  RobotWorld world(Maze(1, 2), directWiredRobot(), Profile::Ideal, {{0, 0}, Side::North}, 1);
+  RobotWorld world(Maze(1, 2), directWiredRobot(), RobotProfile::Ideal, {{0, 0}, Side::North}, 1);
   // The left motor is the weaker: 49 and 45 run straight.
   drive(world, 49, 45);
   runFor(world, 10'000 * kMs);
@@ -154,7 +155,8 @@ TEST(RobotWorld, NoDriveEverCarriesTheBodyThroughAWall) {
   maze.setWall({2, 0}, Side::North, true);
   maze.setWall({0, 2}, Side::East, true);
   for (uint64_t seed : {1u, 2u, 3u}) {
-    RobotWorld world(maze, directWiredRobot(), Profile::Realistic, {{1, 1}, Side::North}, seed);
+    RobotWorld world(maze, directWiredRobot(), RobotProfile::Realistic, {{1, 1}, Side::North},
+                     seed);
     RandomStream random(seed, 99);
     Cell cell = world.cell();
     for (int k = 0; k < 6000; ++k) {
@@ -185,7 +187,7 @@ TEST(RobotWorld, NoDriveEverCarriesTheBodyThroughAWall) {
 
 TEST(RobotWorld, SameSeedSameRunOtherSeedOtherRun) {
   auto run = [](uint64_t seed) {
-    RobotWorld world(Maze(4, 4), directWiredRobot(), Profile::Realistic, {{0, 0}, Side::North},
+    RobotWorld world(Maze(4, 4), directWiredRobot(), RobotProfile::Realistic, {{0, 0}, Side::North},
                      seed);
     drive(world, 16, 15);
     runFor(world, 3000 * kMs);
@@ -203,7 +205,7 @@ TEST(RobotWorld, SameSeedSameRunOtherSeedOtherRun) {
 }
 
 TEST(RobotWorld, EncodersCountEveryPulseAndTheSignedPosition) {
-  RobotWorld world(Maze(1, 3), directWiredRobot(), Profile::Ideal, {{0, 1}, Side::North}, 1);
+  RobotWorld world(Maze(1, 3), directWiredRobot(), RobotProfile::Ideal, {{0, 1}, Side::North}, 1);
   drive(world, 16, 15);
   runFor(world, 2000 * kMs);
   drive(world, 0, 0);
@@ -224,7 +226,7 @@ TEST(RobotWorld, EncodersCountEveryPulseAndTheSignedPosition) {
 }
 
 TEST(RobotWorld, CountsStraightRunsAndTheCellsEntered) {
-  RobotWorld world(Maze(1, 4), directWiredRobot(), Profile::Ideal, {{0, 0}, Side::North}, 1);
+  RobotWorld world(Maze(1, 4), directWiredRobot(), RobotProfile::Ideal, {{0, 0}, Side::North}, 1);
   // Right motor first, as the program does; then the left: one straight run.
   world.setMotorDuty(Wheel::Right, 15, 0);
   world.setMotorDuty(Wheel::Left, 16, 0);
@@ -245,9 +247,10 @@ TEST(RobotWorld, CountsStraightRunsAndTheCellsEntered) {
 }
 
 TEST(RobotWorld, RefusesAStartOutsideTheMazeAndTimeRunsOneWay) {
-  EXPECT_THROW(RobotWorld(Maze(2, 2), directWiredRobot(), Profile::Ideal, {{2, 0}, Side::North}, 1),
-               std::invalid_argument);
-  RobotWorld world(Maze(2, 2), directWiredRobot(), Profile::Ideal, {{0, 0}, Side::North}, 1);
+  EXPECT_THROW(
+      RobotWorld(Maze(2, 2), directWiredRobot(), RobotProfile::Ideal, {{2, 0}, Side::North}, 1),
+      std::invalid_argument);
+  RobotWorld world(Maze(2, 2), directWiredRobot(), RobotProfile::Ideal, {{0, 0}, Side::North}, 1);
   drive(world, 30, 30);
   world.advanceTo(500 * kMs);
   const Pose p = world.pose();

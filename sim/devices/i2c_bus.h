@@ -1,0 +1,76 @@
+// The simulated I2C bus: handles bound to 7-bit addresses, SMBus transactions routed to the
+// devices that answer the address, and the wire time of each charged on the clock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "sim/core/machine_timing.h"
+#include "sim/core/virtual_clock.h"
+#include "sim/devices/file_descriptors.h"
+#include "sim/devices/i2c_device.h"
+
+namespace sim {
+
+enum class I2cKind {
+  ReceiveByte,
+  SendByte,
+  ReadByteData,
+  ReadWordData,
+  WriteByteData,
+  WriteWordData
+};
+
+// One transaction as the bus saw it, for tests and the trace.
+struct I2cTransfer {
+  int64_t t_ns;
+  uint8_t address;
+  I2cKind kind;
+  uint8_t reg;  // 0 for the plain byte transfers
+  int value;    // the byte or word written or read; -1 for a failed read
+  bool ok;
+};
+
+class I2cBus {
+ public:
+  I2cBus(VirtualClock& clock, FileDescriptors& fds, const MachineTiming& timing);
+
+  void attach(I2cDevice& device);
+
+  // Binds a handle to `address` (0..0x7F). As on Linux nothing is sent, so this succeeds
+  // whether or not anything answers there. Returns -1 for an address out of range.
+  int open(int address);
+
+  // The SMBus transactions: the value read, or 0 after a write; -1 on a bad handle, a
+  // device that does not acknowledge, or an injected failure (errno is set as Linux does).
+  int receiveByte(int fd);
+  int sendByte(int fd, int value);
+  int readByteData(int fd, int reg);
+  int readWordData(int fd, int reg);  // low byte first on the wire
+  int writeByteData(int fd, int reg, int value);
+  int writeWordData(int fd, int reg, int value);
+
+  // Back doors for the simulator and tests.
+  void failNextTransfers(int count) { fail_next_ = count; }
+  void setRecording(bool on) { recording_ = on; }
+  const std::vector<I2cTransfer>& transfers() const { return log_; }
+  void clearTransfers() { log_.clear(); }
+  uint64_t transferCount() const { return count_; }
+
+ private:
+  int transact(int fd, I2cKind kind, uint8_t reg, std::span<const uint8_t> out,
+               std::span<uint8_t> in, int scl_clocks);
+
+  VirtualClock& clock_;
+  FileDescriptors& fds_;
+  const MachineTiming& timing_;
+  std::vector<I2cDevice*> devices_;
+  std::map<int, uint8_t> handles_;
+  int fail_next_ = 0;
+  bool recording_ = false;
+  std::vector<I2cTransfer> log_;
+  uint64_t count_ = 0;
+};
+
+}  // namespace sim

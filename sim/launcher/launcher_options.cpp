@@ -1,0 +1,276 @@
+#include "sim/launcher/launcher_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cmath>
+
+#include "sim/run/fault_spec.h"
+
+namespace sim {
+
+namespace {
+
+constexpr const char* kDescription =
+    "Runs the unchanged maze robot program on a simulated robot in a simulated maze, in\n"
+    "simulated time. Standard output is exactly the program's; standard error carries the\n"
+    "program's, and last one line of the run's figures.";
+
+constexpr const char* kFooter =
+    "Robot profiles:\n"
+    "  ideal      (default) the full devices, timing and physics while the robot moves, but\n"
+    "             exact sensors, and whenever both motors have stopped the body settles on\n"
+    "             the nearest cell centre and quarter heading, as a cell-level simulator\n"
+    "             would: logic faults show, motion scatter does not pile up.\n"
+    "  realistic  the full physics: sensor noise, motor lag and asymmetry, wheel scatter.\n"
+    "             The program's open-loop turns make a large maze a matter of luck.\n"
+    "\n"
+    "Coordinates: --start and --goal are true cells, 0-based, x east, y north, (0,0) the\n"
+    "south-west cell. --target is what is typed for the program: 1-based, in its own map,\n"
+    "which is turned by the start heading and shifted by the map's growth west and south.\n"
+    "\n"
+    "Exit status: the program's own (128 + N after signal N), or 64 usage, 65 malformed\n"
+    "maze file, 70 watchdog or internal fault, 75 simulated-time cap.\n";
+
+bool parseInt(std::string_view s, int& v) {
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// "X,Y" with two integers and nothing else.
+bool parsePair(const std::string& text, int& a, int& b) {
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  return parseInt(std::string_view(text).substr(0, comma), a) &&
+         parseInt(std::string_view(text).substr(comma + 1), b);
+}
+
+bool parseSize(const std::string& text, int& w, int& h) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  return parseInt(std::string_view(text).substr(0, x), w) &&
+         parseInt(std::string_view(text).substr(x + 1), h);
+}
+
+// "NAME@SECONDS": a stop signal's short name and a finite time from 0 up.
+bool parseSignal(const std::string& text, int& number, double& at) {
+  const size_t sep = text.find('@');
+  if (sep == std::string::npos) return false;
+  const std::optional<int> sig = stopSignalFromName(text.substr(0, sep));
+  const char* first = text.data() + sep + 1;
+  const char* last = text.data() + text.size();
+  double seconds = 0;
+  const auto r = std::from_chars(first, last, seconds);
+  if (!sig || first == last || r.ec != std::errc() || r.ptr != last) return false;
+  if (!(seconds >= 0) || !std::isfinite(seconds)) return false;
+  number = *sig;
+  at = seconds;
+  return true;
+}
+
+CLI::Validator pairOf(bool non_negative) {
+  return CLI::Validator(
+      [non_negative](std::string& value) -> std::string {
+        int a = 0, b = 0;
+        if (!parsePair(value, a, b)) return "must be X,Y with two whole numbers";
+        if (non_negative && (a < 0 || b < 0)) return "must not be negative";
+        return {};
+      },
+      "");
+}
+
+CLI::Validator positive() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        double v = 0;
+        const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
+        if (r.ec != std::errc() || r.ptr != value.data() + value.size() || !(v > 0)) {
+          return "must be a positive number";
+        }
+        return {};
+      },
+      "");
+}
+
+std::string cellText(GridCell c) {
+  return std::to_string(c.x) + "," + std::to_string(c.y);
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
+  ParsedCommandLine result;
+  LaunchOptions& o = result.options;
+  CLI::App app(kDescription, "maze-sim");
+  app.footer(kFooter);
+
+  std::string generate, start, target, goal, heading = "N", robot = "ideal";
+  auto* maze_opt = app.add_option("--maze", o.maze_path,
+                                  "maze file, contest text or 256/1024-byte binary format "
+                                  "(default: the built-in maze)")
+                       ->type_name("FILE")
+                       ->check(CLI::ExistingFile.description(""));
+  auto* gen_opt = app.add_option("--generate", generate,
+                                 "generate a maze of W x H cells (1 to 64 each) from --seed")
+                      ->type_name("WxH")
+                      ->check(CLI::Validator(
+                          [](std::string& v) -> std::string {
+                            int w = 0, h = 0;
+                            if (!parseSize(v, w, h)) return "must be WxH, two whole numbers";
+                            if (w < 1 || w > 64 || h < 1 || h > 64) return "sides must be 1 to 64";
+                            return {};
+                          },
+                          ""));
+  maze_opt->excludes(gen_opt);
+  app.add_option("--seed", o.seed, "seed of every noise source and of --generate (default 1)")
+      ->type_name("N")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            uint64_t n = 0;
+            const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size()) {
+              return "must be a whole number from 0 up";
+            }
+            return {};
+          },
+          ""));
+  app.add_option("--start", start, "the robot's true start cell (default 0,0)")
+      ->type_name("X,Y")
+      ->check(pairOf(true));
+  app.add_option("--heading", heading, "the way the robot faces at the start (default N)")
+      ->type_name("N|E|S|W")
+      ->check(CLI::IsMember({"N", "E", "S", "W"}).description(""));
+  app.add_option("--io", o.io, "IO version: 8 direct-wired (default), 7 IO board")
+      ->type_name("7|8")
+      ->check(CLI::IsMember({7, 8}).description(""));
+  auto* target_opt = app.add_option("--target", target,
+                                    "what to type for the program: its 1-based map coordinates")
+                         ->type_name("X,Y")
+                         ->check(pairOf(false));
+  auto* goal_opt =
+      app.add_option("--goal", goal,
+                     "a true cell to reach; converted into the program's map coordinates")
+          ->type_name("X,Y")
+          ->check(pairOf(true));
+  target_opt->excludes(goal_opt);
+  app.add_option("--robot", robot, "robot profile, ideal (default) or realistic")
+      ->type_name("ideal|realistic")
+      ->check(CLI::IsMember({"ideal", "realistic"}).description(""));
+  app.add_option("--hdt", o.hdt_path,
+                 "use this hardware description file instead of the simulated robot's")
+      ->type_name("FILE")
+      ->check(CLI::ExistingFile.description(""));
+  app.add_option("--trace", o.trace_path,
+                 "write a trace of poses, commands and readings every 10 ms")
+      ->type_name("FILE");
+  app.add_option("--svg", o.svg_path, "write a picture of the maze, the walls found and the paths")
+      ->type_name("FILE");
+  app.add_option("--summary", o.summary_path, "write the run's figures as JSON")->type_name("FILE");
+  app.add_option("--paced", o.paced, "run simulated time FACTOR times as fast as wall time")
+      ->type_name("FACTOR")
+      ->check(positive());
+  app.add_option("--max-sim-seconds", o.max_sim_seconds,
+                 "end the run after this much simulated time (default 21600)")
+      ->type_name("S")
+      ->check(positive());
+  app.add_option("--watchdog-seconds", o.watchdog_seconds,
+                 "end the run when simulated time stands still this long in wall time (default 10)")
+      ->type_name("S")
+      ->check(positive());
+
+  app.add_option("--fault", o.faults,
+                 "inject a fault (repeatable): tof-fail:SENSOR, tof-timeout:P, noise:SD, "
+                 "i2c-dead:ADDR, wheel-stall:WHEEL, wheel-slip:WHEEL:F, board:refuse, "
+                 "board:silent, board:garbage:P (each with an optional @T, simulated s), "
+                 "board:gone@T1-T2; SENSOR front|left|right|back, ADDR 0x20|0x21|0x27, "
+                 "WHEEL left|right, P a probability, F a fraction; the tof and i2c faults "
+                 "need --io 8, the board faults --io 7")
+      ->type_name("SPEC")
+      ->take_all()
+      ->check(CLI::Validator(
+          [](std::string& spec) {
+            std::string why;
+            return parseFault(spec, &why) ? std::string() : why;
+          },
+          "SPEC"));
+
+  std::string signal;
+  app.add_option("--signal", signal,
+                 "raise signal NAME (INT, TERM or HUP) in the program when simulated time "
+                 "reaches SECONDS")
+      ->type_name("NAME@SECONDS")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            int number = 0;
+            double at = 0;
+            if (!parseSignal(v, number, at)) {
+              return "must be INT, TERM or HUP, then @ and a time in seconds from 0 up";
+            }
+            return {};
+          },
+          ""));
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    result.kind = ParsedCommandLine::Kind::Help;
+    result.text = app.help();
+    return result;
+  } catch (const CLI::ParseError& e) {
+    result.kind = ParsedCommandLine::Kind::UsageError;
+    result.text = e.what();
+    return result;
+  }
+
+  if (!o.maze_path.empty()) o.maze_source = MazeSource::File;
+  if (!generate.empty()) {
+    o.maze_source = MazeSource::Generated;
+    parseSize(generate, o.generate_width, o.generate_height);
+  }
+  if (!start.empty()) parsePair(start, o.start.x, o.start.y);
+  o.heading = *compassFromLetter(heading);
+  o.robot = *profileFromName(robot);
+  if (!target.empty()) {
+    TypedTarget t;
+    parsePair(target, t.x, t.y);
+    o.target = t;
+  }
+  if (!signal.empty()) parseSignal(signal, o.signal_number, o.signal_at_seconds);
+  if (!goal.empty()) {
+    GridCell g;
+    parsePair(goal, g.x, g.y);
+    o.goal = g;
+  }
+  for (const std::string& spec : o.faults) {
+    const int needs = faultIoVersion(parseFault(spec, nullptr)->kind);
+    if (needs != 0 && needs != o.io) {
+      result.kind = ParsedCommandLine::Kind::UsageError;
+      result.text = "--fault " + spec + " needs --io " + std::to_string(needs);
+      return result;
+    }
+  }
+  return result;
+}
+
+std::string checkAgainstMaze(const LaunchOptions& o, const MazeWalls& maze) {
+  const std::string size = std::to_string(maze.width) + " x " + std::to_string(maze.height);
+  if (!maze.contains(o.start)) {
+    return "--start " + cellText(o.start) + " lies outside the " + size + " maze";
+  }
+  if (o.goal && !maze.contains(*o.goal)) {
+    return "--goal " + cellText(*o.goal) + " lies outside the " + size + " maze";
+  }
+  return {};
+}
+
+std::string summaryPathOf(int argc, const char* const* argv) {
+  const std::string flag = "--summary";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == flag && i + 1 < argc) return argv[i + 1];
+    if (arg.rfind(flag + "=", 0) == 0) return arg.substr(flag.size() + 1);
+  }
+  return {};
+}
+
+}  // namespace sim

@@ -1,0 +1,38 @@
+// maze-sim: runs the control program, built for the simulated machine, on a simulated robot
+// in a simulated maze.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "sim/launcher/launcher_options.h"
+#include "sim/launcher/launcher_run.h"
+
+namespace {
+
+// The program sits beside the launcher in the build and in an install.
+std::string programBesideUs() {
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "maze-sim-program";
+  return (self.parent_path() / "maze-sim-program").string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const sim::SessionIo io;
+  const sim::ParsedCommandLine cli = sim::parseCommandLine(argc, argv);
+  switch (cli.kind) {
+    case sim::ParsedCommandLine::Kind::Help:
+      std::fputs(cli.text.c_str(), stdout);
+      return 0;
+    case sim::ParsedCommandLine::Kind::UsageError:
+      return sim::finishUsageError(cli.text + " (see maze-sim --help)",
+                                   sim::summaryPathOf(argc, argv), io);
+    case sim::ParsedCommandLine::Kind::Run:
+      break;
+  }
+  return sim::runMazeSim(cli.options, programBesideUs(), io);
+}

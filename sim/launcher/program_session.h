@@ -1,0 +1,56 @@
+// One run of the control program as a child: its output passed through byte for byte and
+// kept for the report, its error passed through, its input fed as asked, a wall-clock
+// watchdog over its simulated time, and the simulated-time cap as a last resort.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "sim/launcher/child_process.h"
+#include "sim/launcher/goal_to_target.h"
+#include "sim/run/run_status.h"
+
+namespace sim {
+
+struct SessionIo {
+  int in_fd = 0;   // read for the program's input when it is passed through
+  int out_fd = 1;  // the program's output goes here
+  int err_fd = 2;  // the program's error, and the launcher's own lines
+};
+
+enum class InputMode { PassThrough, Target, Goal };
+
+// Why the launcher ended the run itself.
+enum class SessionCut { None, Watchdog, SimTimeCap, StartFailed, Interrupted };
+
+struct SessionOptions {
+  ChildSpec child;
+  InputMode input = InputMode::PassThrough;
+  TypedTarget target;  // InputMode::Target
+  GridCell goal;       // InputMode::Goal
+  GridCell start;
+  Compass heading = Compass::N;
+  double watchdog_seconds = 10.0;
+  double max_sim_seconds = 6 * 3600.0;
+  // How long a child whose simulated time passed the cap may take to end by itself.
+  double cap_grace_seconds = 2.0;
+};
+
+struct SessionOutcome {
+  std::optional<ChildExit> exit;  // nullopt when the child never started
+  SessionCut cut = SessionCut::None;
+  int interrupt_signal = 0;  // SessionCut::Interrupted
+  std::string message;       // why the launcher cut the run, or could not start it
+  std::string output;        // the program's standard output, its first 64 MiB
+  bool prompt_seen = false;
+  std::optional<ProgramFrame> frame;    // the program's map, as seen at its prompt
+  std::optional<TypedTarget> typed;     // what was typed for the program
+  std::optional<GridCell> target_cell;  // the true cell that names
+  double wall_seconds = 0;
+};
+
+// `status` is the mapped run-status block the child fills.
+SessionOutcome runProgramSession(const SessionOptions& options, RunStatus& status,
+                                 const SessionIo& io);
+
+}  // namespace sim

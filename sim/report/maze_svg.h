@@ -1,0 +1,32 @@
+// A picture of a run: the maze's true walls, the walls the program recorded, the true path
+// and the odometry path, the start and the target.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/core/geometry2d.h"
+#include "sim/world/maze.h"
+
+namespace sim {
+
+struct MazePicture {
+  const Maze* maze = nullptr;  // required
+  double cell_pitch_mm = 1.0;  // to place the paths, which are in millimetres
+  // The program's walls, already turned into the maze's frame; its cell (0, 0) lies on the
+  // maze's cell `recorded_origin`.
+  std::optional<WallGrid> recorded;
+  Cell recorded_origin;
+  std::vector<Vec2> true_path_mm;
+  std::vector<Vec2> odometry_path_mm;
+  std::vector<Vec2> collisions_mm;
+  std::optional<Cell> start;
+  std::optional<Cell> target;
+  std::string title;
+};
+
+// A standalone SVG document.
+std::string renderSvg(const MazePicture& picture);
+
+}  // namespace sim

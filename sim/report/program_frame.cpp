@@ -1,0 +1,75 @@
+#include "sim/report/program_frame.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace sim {
+
+namespace {
+
+// A true offset (dx, dy) seen by a robot facing `heading`: x to its right, y ahead.
+MapCell rotateIntoMap(int dx, int dy, Compass heading) {
+  switch (heading) {
+    case Compass::N:
+      return {dx, dy};
+    case Compass::E:
+      return {-dy, dx};
+    case Compass::S:
+      return {-dx, -dy};
+    case Compass::W:
+      return {dy, -dx};
+  }
+  return {dx, dy};
+}
+
+GridCell rotateOutOfMap(int mx, int my, Compass heading) {
+  switch (heading) {
+    case Compass::N:
+      return {mx, my};
+    case Compass::E:
+      return {my, -mx};
+    case Compass::S:
+      return {-mx, -my};
+    case Compass::W:
+      return {-my, mx};
+  }
+  return {mx, my};
+}
+
+}  // namespace
+
+std::optional<ProgramFrame> ProgramFrame::fromVisited(GridCell start, Compass heading,
+                                                      const std::vector<GridCell>& visited) {
+  if (visited.empty()) return std::nullopt;
+  int min_x = INT_MAX, min_y = INT_MAX, max_x = INT_MIN, max_y = INT_MIN;
+  for (GridCell c : visited) {
+    const MapCell m = rotateIntoMap(c.x - start.x, c.y - start.y, heading);
+    min_x = std::min(min_x, m.x);
+    min_y = std::min(min_y, m.y);
+    max_x = std::max(max_x, m.x);
+    max_y = std::max(max_y, m.y);
+  }
+  ProgramFrame f;
+  f.start_ = start;
+  f.heading_ = heading;
+  f.origin_ = {min_x, min_y};
+  f.width_ = max_x - min_x + 1;
+  f.height_ = max_y - min_y + 1;
+  return f;
+}
+
+MapCell ProgramFrame::toMap(GridCell true_cell) const {
+  const MapCell m = rotateIntoMap(true_cell.x - start_.x, true_cell.y - start_.y, heading_);
+  return {m.x - origin_.x, m.y - origin_.y};
+}
+
+GridCell ProgramFrame::toTrue(MapCell map_cell) const {
+  const GridCell d = rotateOutOfMap(map_cell.x + origin_.x, map_cell.y + origin_.y, heading_);
+  return {start_.x + d.x, start_.y + d.y};
+}
+
+Compass ProgramFrame::toTrueSide(Compass map_side) const {
+  return turnedClockwise(map_side, static_cast<int>(heading_));
+}
+
+}  // namespace sim

@@ -1,0 +1,38 @@
+// The figures of a finished run: the summary file, the launcher's last line on standard
+// error, and the exit status.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/world/launcher_maze.h"
+
+namespace sim {
+
+struct RunSummary {
+  uint64_t seed = 1;
+  int io = 8;
+  int cells_reachable = 0;
+  int cells_visited = 0;
+  int moves = 0;
+  int collisions = 0;
+  double sim_seconds = 0;
+  double wall_seconds = 0;
+  int exit_status = 0;
+  GridCell final_cell;
+  std::optional<GridCell> target_cell;
+  bool target_reached = false;
+  std::optional<std::string> aborted;  // why the run was cut short
+  std::string abort_tag = "none";      // the same in one word, for the status line
+  int motor_left = 0;                  // the motor commands in force when the run ended, percent
+  int motor_right = 0;
+};
+
+nlohmann::json summaryJson(const RunSummary& s);
+std::string summaryStatusLine(const RunSummary& s);  // "maze-sim: key=value ...\n"
+bool writeSummaryFile(const RunSummary& s, const std::string& path, std::string* error);
+
+}  // namespace sim

@@ -1,0 +1,138 @@
+#include "sim/run/run_status.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace sim {
+
+namespace {
+
+bool inBitmap(GridCell c) {
+  return c.x >= 0 && c.y >= 0 && c.x < RunStatus::kBitmapSide && c.y < RunStatus::kBitmapSide;
+}
+
+std::string errnoText(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + std::strerror(errno);
+}
+
+RunStatus* mapFile(int fd, std::string* error, const std::string& path) {
+  void* p = mmap(nullptr, sizeof(RunStatus), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (p == MAP_FAILED) {
+    if (error) *error = errnoText("cannot map the run status", path);
+    return nullptr;
+  }
+  return static_cast<RunStatus*>(p);
+}
+
+}  // namespace
+
+void RunStatus::markVisited(GridCell c) {
+  if (!inBitmap(c)) return;
+  const int bit = c.x * kBitmapSide + c.y;
+  visited[bit / 32].fetch_or(1u << (bit % 32));
+}
+
+bool RunStatus::isVisited(GridCell c) const {
+  if (!inBitmap(c)) return false;
+  const int bit = c.x * kBitmapSide + c.y;
+  return (visited[bit / 32].load() >> (bit % 32) & 1u) != 0;
+}
+
+int RunStatus::visitedCount() const {
+  int n = 0;
+  for (const auto& word : visited) n += std::popcount(word.load());
+  return n;
+}
+
+std::optional<RunStatusMap> RunStatusMap::create(const std::string& path, GridCell start,
+                                                 std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (error) *error = errnoText("cannot create the run status", path);
+    return std::nullopt;
+  }
+  if (ftruncate(fd, sizeof(RunStatus)) != 0) {
+    if (error) *error = errnoText("cannot size the run status", path);
+    close(fd);
+    return std::nullopt;
+  }
+  RunStatus* raw = mapFile(fd, error, path);
+  close(fd);
+  if (raw == nullptr) return std::nullopt;
+  RunStatus* s = new (raw) RunStatus;
+  s->sim_time_ns.store(0);
+  s->moves.store(0);
+  s->collisions.store(0);
+  // At time zero the body's centre is in the start cell.
+  s->final_x.store(start.x);
+  s->final_y.store(start.y);
+  s->motor_left.store(0);
+  s->motor_right.store(0);
+  s->abort_code.store(static_cast<uint32_t>(AbortCode::None));
+  s->finished.store(0);
+  for (auto& word : s->visited) word.store(0);
+  s->markVisited(start);
+  s->layout_version.store(RunStatus::kLayoutVersion);
+  s->magic.store(RunStatus::kMagic);
+  return RunStatusMap(s);
+}
+
+std::optional<RunStatusMap> RunStatusMap::open(const std::string& path, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = errnoText("cannot open the run status", path);
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || st.st_size != static_cast<off_t>(sizeof(RunStatus))) {
+    if (error) *error = "the run status " + path + " has the wrong size";
+    close(fd);
+    return std::nullopt;
+  }
+  RunStatus* s = mapFile(fd, error, path);
+  close(fd);
+  if (s == nullptr) return std::nullopt;
+  RunStatusMap map(s);
+  if (s->magic.load() != RunStatus::kMagic ||
+      s->layout_version.load() != RunStatus::kLayoutVersion) {
+    if (error) *error = "the run status " + path + " has another layout";
+    return std::nullopt;
+  }
+  return map;
+}
+
+std::optional<RunStatusMap> RunStatusMap::openFromEnvironment(std::string* error) {
+  const char* path = std::getenv(kStatusEnvVar);
+  if (path == nullptr || path[0] == '\0') {
+    if (error) *error = std::string(kStatusEnvVar) + " is not set";
+    return std::nullopt;
+  }
+  return open(path, error);
+}
+
+RunStatusMap::RunStatusMap(RunStatusMap&& other) noexcept : status_(other.status_) {
+  other.status_ = nullptr;
+}
+
+RunStatusMap& RunStatusMap::operator=(RunStatusMap&& other) noexcept {
+  if (this != &other) {
+    if (status_ != nullptr) munmap(status_, sizeof(RunStatus));
+    status_ = other.status_;
+    other.status_ = nullptr;
+  }
+  return *this;
+}
+
+RunStatusMap::~RunStatusMap() {
+  if (status_ != nullptr) munmap(status_, sizeof(RunStatus));
+}
+
+}  // namespace sim

@@ -1,0 +1,158 @@
+#include "sim/run/sim_config.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+#include "sim/run/fault_spec.h"
+
+namespace sim {
+
+char compassLetter(Compass c) {
+  return "NESW"[static_cast<int>(c)];
+}
+
+std::optional<Compass> compassFromLetter(const std::string& letter) {
+  if (letter == "N") return Compass::N;
+  if (letter == "E") return Compass::E;
+  if (letter == "S") return Compass::S;
+  if (letter == "W") return Compass::W;
+  return std::nullopt;
+}
+
+std::optional<int> stopSignalFromName(const std::string& name) {
+  if (name == "INT") return SIGINT;
+  if (name == "TERM") return SIGTERM;
+  if (name == "HUP") return SIGHUP;
+  return std::nullopt;
+}
+
+void to_json(nlohmann::json& j, const RunConfig& c) {
+  j = nlohmann::json{
+      // Walls as in the binary maze format: one entry per cell, x * height + y.
+      {"maze", {{"width", c.maze.width}, {"height", c.maze.height}, {"cells", c.maze.cells}}},
+      {"start", {c.start.x, c.start.y}},
+      {"heading", std::string(1, compassLetter(c.heading))},
+      {"io", c.io_version},
+      {"robot", profileName(c.robot)},
+      {"seed", c.seed},
+      {"trace", c.trace_path},
+      {"max_sim_seconds", c.max_sim_seconds},
+      {"paced", c.paced_factor},
+      {"io_board", {{"name", c.io_board_name}, {"path", c.io_board_path}}},
+      {"faults", c.faults},
+  };
+  if (c.signal_number != 0) {
+    j["signal"] = {{"number", c.signal_number}, {"at_seconds", c.signal_at_seconds}};
+  }
+}
+
+namespace {
+
+// An integer field within the range of T. The library's own conversion would cast a
+// fractional or out-of-range number, which is undefined for a floating value.
+template <typename T>
+T integerField(const nlohmann::json& value, const char* what) {
+  const bool fits =
+      value.is_number_unsigned()
+          ? value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
+          : value.is_number_integer() &&
+                value.get<int64_t>() >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+                (value.get<int64_t>() < 0 ||
+                 static_cast<uint64_t>(value.get<int64_t>()) <=
+                     static_cast<uint64_t>(std::numeric_limits<T>::max()));
+  if (!fits) throw std::invalid_argument(std::string(what) + " is not an integer in range");
+  return value.get<T>();
+}
+
+}  // namespace
+
+void from_json(const nlohmann::json& j, RunConfig& c) {
+  RunConfig r;
+  const auto& maze = j.at("maze");
+  r.maze.width = integerField<int>(maze.at("width"), "maze width");
+  r.maze.height = integerField<int>(maze.at("height"), "maze height");
+  if (r.maze.width < 1 || r.maze.height < 1 || r.maze.width > kMaxMazeSide ||
+      r.maze.height > kMaxMazeSide) {
+    throw std::invalid_argument("maze size out of range");
+  }
+  const auto& cells = maze.at("cells");
+  if (!cells.is_array()) throw std::invalid_argument("maze cells are not a list");
+  r.maze.cells.clear();
+  for (const auto& cell : cells) r.maze.cells.push_back(integerField<uint8_t>(cell, "maze cell"));
+  if (r.maze.cells.size() != static_cast<size_t>(r.maze.width) * r.maze.height) {
+    throw std::invalid_argument("maze cells do not match its size");
+  }
+  const auto& start = j.at("start");
+  if (!start.is_array() || start.size() != 2) throw std::invalid_argument("start is not [x, y]");
+  r.start = {integerField<int>(start[0], "start x"), integerField<int>(start[1], "start y")};
+  if (!r.maze.contains(r.start)) throw std::invalid_argument("start outside the maze");
+  const auto heading = compassFromLetter(j.at("heading").get<std::string>());
+  if (!heading) throw std::invalid_argument("heading is not N, E, S or W");
+  r.heading = *heading;
+  r.io_version = integerField<int>(j.at("io"), "io");
+  if (r.io_version != 7 && r.io_version != 8) throw std::invalid_argument("io is not 7 or 8");
+  const auto robot = profileFromName(j.at("robot").get<std::string>());
+  if (!robot) throw std::invalid_argument("robot is not ideal or realistic");
+  r.robot = *robot;
+  r.seed = integerField<uint64_t>(j.at("seed"), "seed");
+  r.trace_path = j.at("trace").get<std::string>();
+  r.max_sim_seconds = j.at("max_sim_seconds").get<double>();
+  if (!(r.max_sim_seconds > 0)) throw std::invalid_argument("max_sim_seconds is not positive");
+  r.paced_factor = j.at("paced").get<double>();
+  if (!(r.paced_factor >= 0)) throw std::invalid_argument("paced is negative");
+  r.io_board_name = j.at("io_board").at("name").get<std::string>();
+  r.io_board_path = j.at("io_board").at("path").get<std::string>();
+  r.faults = j.value("faults", std::vector<std::string>{});
+  for (const std::string& spec : r.faults) {
+    std::string why;
+    if (!parseFault(spec, &why)) throw std::invalid_argument(why);
+  }
+  if (j.contains("signal")) {
+    const auto& signal = j.at("signal");
+    r.signal_number = signal.at("number").get<int>();
+    if (r.signal_number != SIGINT && r.signal_number != SIGTERM && r.signal_number != SIGHUP) {
+      throw std::invalid_argument("signal is not SIGINT, SIGTERM or SIGHUP");
+    }
+    r.signal_at_seconds = signal.at("at_seconds").get<double>();
+    if (!(r.signal_at_seconds >= 0)) throw std::invalid_argument("signal time is negative");
+  }
+  c = std::move(r);
+}
+
+bool writeRunConfig(const RunConfig& config, const std::string& path, std::string* error) {
+  std::ofstream out(path, std::ios::trunc);
+  out << nlohmann::json(config).dump(1) << '\n';
+  out.close();
+  if (!out) {
+    if (error) *error = "cannot write the run configuration " + path;
+    return false;
+  }
+  return true;
+}
+
+std::optional<RunConfig> readRunConfig(const std::string& path, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    if (error) *error = "cannot open the run configuration " + path;
+    return std::nullopt;
+  }
+  try {
+    return nlohmann::json::parse(in).get<RunConfig>();
+  } catch (const std::exception& e) {
+    if (error) *error = "bad run configuration " + path + ": " + e.what();
+    return std::nullopt;
+  }
+}
+
+std::optional<RunConfig> readRunConfigFromEnvironment(std::string* error) {
+  const char* path = std::getenv(kConfigEnvVar);
+  if (path == nullptr || path[0] == '\0') {
+    if (error) *error = std::string(kConfigEnvVar) + " is not set";
+    return std::nullopt;
+  }
+  return readRunConfig(path, error);
+}
+
+}  // namespace sim

@@ -1,0 +1,57 @@
+// The run configuration the launcher hands to the simulated machine: one JSON file in the
+// kit directory, named by the environment variable MAZE_SIM_CONFIG. Both sides read and
+// write it with this code, so the two cannot disagree on the format.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/world/launcher_maze.h"
+#include "sim/world/robot_profile.h"
+
+namespace sim {
+
+inline constexpr const char* kConfigEnvVar = "MAZE_SIM_CONFIG";
+
+char compassLetter(Compass c);
+std::optional<Compass> compassFromLetter(const std::string& letter);
+
+struct RunConfig {
+  MazeWalls maze;
+  GridCell start;
+  Compass heading = Compass::N;
+  int io_version = 8;
+  RobotProfile robot = RobotProfile::Ideal;
+  uint64_t seed = 1;
+  std::string trace_path;  // empty: no trace
+  double max_sim_seconds = 6 * 3600.0;
+  double paced_factor =
+      0.0;  // 0: flat out; otherwise simulated time runs this many times wall time
+  std::string io_board_name;        // the name usbSearch prints for the simulated IO board
+  std::string io_board_path;        // the device path that leads to it
+  std::vector<std::string> faults;  // --fault specs, in command-line order
+  // A stop signal the machine raises in the program when simulated time reaches
+  // signal_at_seconds; 0: none.
+  int signal_number = 0;
+  double signal_at_seconds = 0;
+
+  bool operator==(const RunConfig&) const = default;
+};
+
+// SIGINT, SIGTERM or SIGHUP from "INT", "TERM" or "HUP"; nothing for any other name.
+std::optional<int> stopSignalFromName(const std::string& name);
+
+void to_json(nlohmann::json& j, const RunConfig& c);
+// Throws nlohmann::json::exception or std::invalid_argument on a field missing or out of range.
+void from_json(const nlohmann::json& j, RunConfig& c);
+
+bool writeRunConfig(const RunConfig& config, const std::string& path, std::string* error);
+std::optional<RunConfig> readRunConfig(const std::string& path, std::string* error);
+// The configuration the launcher named in MAZE_SIM_CONFIG.
+std::optional<RunConfig> readRunConfigFromEnvironment(std::string* error);
+
+}  // namespace sim

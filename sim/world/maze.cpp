@@ -1,0 +1,130 @@
+#include "sim/world/maze.h"
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+namespace sim {
+
+Cell neighbour(Cell cell, Side side) {
+  switch (side) {
+    case Side::North:
+      return {cell.x, cell.y + 1};
+    case Side::East:
+      return {cell.x + 1, cell.y};
+    case Side::South:
+      return {cell.x, cell.y - 1};
+    case Side::West:
+      return {cell.x - 1, cell.y};
+  }
+  return cell;
+}
+
+Side opposite(Side side) {
+  return static_cast<Side>((static_cast<int>(side) + 2) % 4);
+}
+
+WallGrid::WallGrid(int width, int height) : width_(width), height_(height) {
+  if (width < 1 || height < 1) {
+    throw std::invalid_argument("wall grid of " + std::to_string(width) + " x " +
+                                std::to_string(height) + " cells");
+  }
+  edges_.assign(static_cast<size_t>(width) * (height + 1) + static_cast<size_t>(width + 1) * height,
+                0);
+}
+
+bool WallGrid::contains(Cell cell) const {
+  return cell.x >= 0 && cell.x < width_ && cell.y >= 0 && cell.y < height_;
+}
+
+size_t WallGrid::edgeIndex(Cell cell, Side side) const {
+  if (!contains(cell)) {
+    throw std::out_of_range("cell " + std::to_string(cell.x) + "," + std::to_string(cell.y) +
+                            " outside a " + std::to_string(width_) + " x " +
+                            std::to_string(height_) + " grid");
+  }
+  const size_t horizontal = static_cast<size_t>(width_) * (height_ + 1);
+  switch (side) {
+    case Side::South:
+      return static_cast<size_t>(cell.y) * width_ + cell.x;
+    case Side::North:
+      return static_cast<size_t>(cell.y + 1) * width_ + cell.x;
+    case Side::West:
+      return horizontal + static_cast<size_t>(cell.x) * height_ + cell.y;
+    case Side::East:
+      return horizontal + static_cast<size_t>(cell.x + 1) * height_ + cell.y;
+  }
+  return 0;
+}
+
+bool WallGrid::wall(Cell cell, Side side) const {
+  return edges_[edgeIndex(cell, side)] != 0;
+}
+
+void WallGrid::setWall(Cell cell, Side side, bool present) {
+  edges_[edgeIndex(cell, side)] = present ? 1 : 0;
+}
+
+Maze::Maze(int width, int height) : walls_(1, 1) {
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
+    throw std::invalid_argument("maze of " + std::to_string(width) + " x " +
+                                std::to_string(height) + " cells (1 to " +
+                                std::to_string(kMaxSide) + " each way)");
+  }
+  walls_ = WallGrid(width, height);
+  for (int x = 0; x < width; ++x) {
+    walls_.setWall({x, 0}, Side::South, true);
+    walls_.setWall({x, height - 1}, Side::North, true);
+  }
+  for (int y = 0; y < height; ++y) {
+    walls_.setWall({0, y}, Side::West, true);
+    walls_.setWall({width - 1, y}, Side::East, true);
+  }
+}
+
+bool Maze::onBoundary(Cell cell, Side side) const {
+  return !contains(neighbour(cell, side));
+}
+
+void Maze::setWall(Cell cell, Side side, bool present) {
+  if (!present && contains(cell) && onBoundary(cell, side)) {
+    throw std::invalid_argument("the outer boundary of a maze stays closed");
+  }
+  walls_.setWall(cell, side, present);
+}
+
+void Maze::addStartMark(Cell cell) {
+  if (!contains(cell)) throw std::out_of_range("start mark outside the maze");
+  start_marks_.push_back(cell);
+}
+
+void Maze::addGoalMark(Cell cell) {
+  if (!contains(cell)) throw std::out_of_range("goal mark outside the maze");
+  goal_marks_.push_back(cell);
+}
+
+std::vector<Cell> reachableCells(const Maze& maze, Cell start) {
+  std::vector<Cell> order;
+  if (!maze.contains(start)) return order;
+  std::vector<uint8_t> seen(static_cast<size_t>(maze.width()) * maze.height(), 0);
+  auto mark = [&](Cell c) -> uint8_t& {
+    return seen[static_cast<size_t>(c.y) * maze.width() + c.x];
+  };
+  std::deque<Cell> queue{start};
+  mark(start) = 1;
+  while (!queue.empty()) {
+    Cell cell = queue.front();
+    queue.pop_front();
+    order.push_back(cell);
+    for (Side side : {Side::North, Side::East, Side::South, Side::West}) {
+      if (maze.wall(cell, side)) continue;
+      Cell next = neighbour(cell, side);
+      if (!maze.contains(next) || mark(next)) continue;
+      mark(next) = 1;
+      queue.push_back(next);
+    }
+  }
+  return order;
+}
+
+}  // namespace sim

@@ -1,0 +1,50 @@
+// Maze files: the contest text drawing (posts 'o', "---" for a wall between posts, '|' for
+// a wall between cells, 'S' and 'G' marks in a cell's middle) and the 256- or 1024-byte
+// binary format (one byte per cell, column by column from the south-west corner, bits 0x01
+// north, 0x02 east, 0x04 south, 0x08 west).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "sim/world/maze.h"
+
+namespace sim {
+
+// A maze file that cannot be read or does not hold a maze. `line` and `column` (1-based)
+// point at the first fault of a text file; both are 0 where no position applies.
+class MazeFileError : public std::runtime_error {
+ public:
+  enum class Kind { Unreadable, Malformed };
+  MazeFileError(Kind kind, const std::string& message, int line = 0, int column = 0);
+  Kind kind() const { return kind_; }
+  int line() const { return line_; }
+  int column() const { return column_; }
+
+ private:
+  Kind kind_;
+  int line_;
+  int column_;
+};
+
+// The first line is the north edge. LF or CRLF line ends; trailing blanks after a line's
+// drawing and blank lines after the last one are allowed.
+Maze parseMazeText(std::string_view text);
+
+// LF line ends, S and G marks written where the maze has them.
+std::string formatMazeText(const Maze& maze);
+
+// Exactly 256 (16 x 16) or 1024 (32 x 32) bytes. A wall is where either cell of an edge says
+// so; the outer boundary is closed whatever the bytes say.
+Maze parseMazeBinary(std::span<const uint8_t> bytes);
+
+// True for the binary format: 256 or 1024 bytes that do not begin with 'o'.
+bool looksBinary(std::span<const uint8_t> bytes);
+
+// Reads either format; the message of an error names the file.
+Maze readMazeFile(const std::string& path);
+
+}  // namespace sim

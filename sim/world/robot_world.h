@@ -1,0 +1,134 @@
+// The simulated world behind the device models: a maze, the robot's body in it, and the
+// robot profile. It integrates the body in fixed steps of simulated time and keeps what
+// the simulator reports: the cells the body's centre entered, the collisions, the moves.
+//
+// Profiles:
+// - ideal: the nominal robot with exact sensors; whenever both motors are stopped and the
+//   body has come to rest, it settles on the nearest cell centre and quarter heading.
+// - realistic: the robot's figures spread about the nominal ones, wheel slip, and reading
+//   noise for the sensor models; nothing settles.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "sim/core/physics.h"
+#include "sim/core/random_stream.h"
+#include "sim/world/maze_geometry.h"
+#include "sim/world/robot_body.h"
+#include "sim/world/robot_params.h"
+#include "sim/world/robot_profile.h"
+
+namespace sim {
+
+struct StartPose {
+  Cell cell;
+  Side facing = Side::North;
+};
+
+struct Collision {
+  int64_t t_ns = 0;
+  Cell cell;  // the cell holding the body's centre
+  Pose pose;
+};
+
+// A straight run: from the moment both motors were driven the same way after a stop to the
+// next stop; `to` includes the coast after the stop.
+struct Move {
+  int64_t start_ns = 0;
+  int64_t stop_ns = 0;
+  Pose from;
+  Pose to;
+  double path_mm = 0.0;
+};
+
+double headingOf(Side side);
+
+class RobotWorld : public Physics {
+ public:
+  // The profile's own noise: none for ideal, realisticNoise() for realistic.
+  RobotWorld(Maze maze, const RobotParams& params, RobotProfile profile, StartPose start,
+             uint64_t seed);
+  // Any spread and noise (a realistic robot with all-zero noise is the nominal robot
+  // without settling, what the calibration measures).
+  RobotWorld(Maze maze, const RobotParams& params, RobotProfile profile, StartPose start,
+             uint64_t seed, const NoiseParams& noise);
+
+  // Physics
+  void setMotorDuty(Wheel wheel, int forward_duty, int backward_duty) override;
+  // Faults on request. A stalled wheel's motor gets no drive whatever it is told, so the
+  // wheel and its encoder stop; a slipping wheel's rim covers only `ground` of its travel on
+  // the floor while its encoder counts it all.
+  void setWheelStalled(Wheel wheel, bool stalled);
+  void setWheelGround(Wheel wheel, double ground) { fault_ground_[wheelIndex(wheel)] = ground; }
+  void advanceTo(int64_t t_ns) override;
+  uint64_t pulseTotal(Wheel wheel) const override { return body_.pulseTotal(wheel); }
+  int64_t pulsePosition(Wheel wheel) const override { return body_.pulsePosition(wheel); }
+  double rangeMm(RangeSensor sensor) const override;
+
+  int64_t timeNs() const { return now_ns_; }
+  const MazeGeometry& geometry() const { return geometry_; }
+  const RobotParams& params() const { return params_; }
+  RobotProfile profile() const { return profile_; }
+  const NoiseParams& noise() const { return noise_; }
+  StartPose start() const { return start_; }
+
+  Pose pose() const { return body_.pose(); }
+  Cell cell() const { return geometry_.cellAt({body_.pose().x_mm, body_.pose().y_mm}); }
+  int netDuty(Wheel wheel) const { return body_.netDuty(wheel); }
+  double wheelSpeed(Wheel wheel) const { return body_.wheelSpeed(wheel); }
+  bool atRest() const { return body_.atRest(); }
+
+  // Distinct cells in the order the body's centre first entered them, the start first.
+  const std::vector<Cell>& cellsEntered() const { return cells_entered_; }
+  // One entry per contact begun.
+  const std::vector<Collision>& collisions() const { return collisions_; }
+  bool inContact() const { return in_contact_; }
+  // Finished straight runs, and the one under way if any.
+  const std::vector<Move>& moves() const { return moves_; }
+  // How often the ideal body settled on the grid.
+  int settles() const { return settles_; }
+
+ private:
+  void step();
+  void noteCell();
+  void settleOnGrid();
+  void trackRuns();
+
+  RobotParams params_;
+  RobotProfile profile_;
+  NoiseParams noise_;
+  StartPose start_;
+  MazeGeometry geometry_;
+  RandomStream slip_random_;
+  RobotBody body_;
+  std::array<double, 2> wheel_scale_{1.0, 1.0};
+  std::array<double, 2> slip_{0.0, 0.0};
+  std::array<double, 2> fault_ground_{1.0, 1.0};
+  std::array<bool, 2> stalled_{false, false};
+  std::array<std::array<int, 2>, 2> asked_duty_{};  // what each motor was last told
+  static int wheelIndex(Wheel w) { return w == Wheel::Left ? 0 : 1; }
+
+  int64_t step_ns_;
+  int64_t steps_done_ = 0;
+  int64_t now_ns_ = 0;
+
+  std::vector<uint8_t> entered_;
+  std::vector<Cell> cells_entered_;
+  std::vector<Collision> collisions_;
+  bool in_contact_ = false;
+  bool settled_ = true;
+  int settles_ = 0;
+
+  // Runs between stops: `run_open_` from the first drive after both motors stopped;
+  // `run_is_move_` once both wheels were driven the same way in it.
+  bool run_open_ = false;
+  bool run_decided_ = false;
+  bool run_is_move_ = false;
+  bool coasting_ = false;
+  std::vector<Move> moves_;
+};
+
+}  // namespace sim
