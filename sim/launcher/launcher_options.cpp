@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "sim/run/fault_spec.h"
+#include "sim/world/maze_generator.h"
 
 namespace sim {
 
@@ -92,7 +93,7 @@ CLI::Validator positive() {
       "");
 }
 
-std::string cellText(GridCell c) {
+std::string cellText(Cell c) {
   return std::to_string(c.x) + "," + std::to_string(c.y);
 }
 
@@ -110,17 +111,21 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
                                   "(default: the built-in maze)")
                        ->type_name("FILE")
                        ->check(CLI::ExistingFile.description(""));
-  auto* gen_opt = app.add_option("--generate", generate,
-                                 "generate a maze of W x H cells (1 to 64 each) from --seed")
-                      ->type_name("WxH")
-                      ->check(CLI::Validator(
-                          [](std::string& v) -> std::string {
-                            int w = 0, h = 0;
-                            if (!parseSize(v, w, h)) return "must be WxH, two whole numbers";
-                            if (w < 1 || w > 64 || h < 1 || h > 64) return "sides must be 1 to 64";
-                            return {};
-                          },
-                          ""));
+  const std::string generated_sides = "1 to " + std::to_string(kMaxGeneratedSide);
+  auto* gen_opt =
+      app.add_option("--generate", generate,
+                     "generate a maze of W x H cells (" + generated_sides + " each) from --seed")
+          ->type_name("WxH")
+          ->check(CLI::Validator(
+              [generated_sides](std::string& v) -> std::string {
+                int w = 0, h = 0;
+                if (!parseSize(v, w, h)) return "must be WxH, two whole numbers";
+                if (w < 1 || w > kMaxGeneratedSide || h < 1 || h > kMaxGeneratedSide) {
+                  return "sides must be " + generated_sides;
+                }
+                return {};
+              },
+              ""));
   maze_opt->excludes(gen_opt);
   app.add_option("--seed", o.seed, "seed of every noise source and of --generate (default 1)")
       ->type_name("N")
@@ -228,7 +233,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     parseSize(generate, o.generate_width, o.generate_height);
   }
   if (!start.empty()) parsePair(start, o.start.x, o.start.y);
-  o.heading = *compassFromLetter(heading);
+  o.heading = *sideFromLetter(heading);
   o.robot = *profileFromName(robot);
   if (!target.empty()) {
     TypedTarget t;
@@ -237,7 +242,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   }
   if (!signal.empty()) parseSignal(signal, o.signal_number, o.signal_at_seconds);
   if (!goal.empty()) {
-    GridCell g;
+    Cell g;
     parsePair(goal, g.x, g.y);
     o.goal = g;
   }
@@ -252,8 +257,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   return result;
 }
 
-std::string checkAgainstMaze(const LaunchOptions& o, const MazeWalls& maze) {
-  const std::string size = std::to_string(maze.width) + " x " + std::to_string(maze.height);
+std::string checkAgainstMaze(const LaunchOptions& o, const Maze& maze) {
+  const std::string size = std::to_string(maze.width()) + " x " + std::to_string(maze.height());
   if (!maze.contains(o.start)) {
     return "--start " + cellText(o.start) + " lies outside the " + size + " maze";
   }

@@ -19,11 +19,11 @@ struct LaunchOptions {
   int generate_width = 0;
   int generate_height = 0;
   uint64_t seed = 1;
-  GridCell start;
-  Compass heading = Compass::N;
+  Cell start;
+  Side heading = Side::North;
   int io = 8;
   std::optional<TypedTarget> target;
-  std::optional<GridCell> goal;
+  std::optional<Cell> goal;
   RobotProfile robot = RobotProfile::Ideal;
   std::string hdt_path;
   std::string trace_path;
@@ -47,7 +47,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
 
 // What is wrong with options that only the maze can tell (a start or goal outside it);
 // empty when nothing is.
-std::string checkAgainstMaze(const LaunchOptions& options, const MazeWalls& maze);
+std::string checkAgainstMaze(const LaunchOptions& options, const Maze& maze);
 
 // The --summary file named on a command line that did not parse, so even a usage error
 // leaves its summary; empty when none is named.

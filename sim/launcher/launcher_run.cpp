@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <variant>
 
 #include "sim/launcher/kit_directory.h"
 #include "sim/launcher/robot_description.h"
@@ -12,6 +13,9 @@
 #include "sim/report/run_summary.h"
 #include "sim/run/run_status.h"
 #include "sim/run/sim_config.h"
+#include "sim/world/builtin_maze.h"
+#include "sim/world/maze_files.h"
+#include "sim/world/maze_generator.h"
 #include "sim/world/robot_choice.h"
 
 namespace sim {
@@ -66,42 +70,34 @@ int finishEarly(const LaunchOptions& o, const EarlyEnd& end, double wall_seconds
   return finish(s, o.summary_path, io);
 }
 
-std::variant<MazeWalls, EarlyEnd> chooseMaze(const LaunchOptions& o) {
+std::variant<Maze, EarlyEnd> chooseMaze(const LaunchOptions& o) {
   switch (o.maze_source) {
     case MazeSource::BuiltIn:
-      return builtInMazeWalls();
+      return builtinMaze();
     case MazeSource::Generated:
-      return generateMazeWalls(o.generate_width, o.generate_height, o.seed);
+      return generateMaze(o.generate_width, o.generate_height, o.seed);
     case MazeSource::File:
       break;
   }
-  auto loaded = loadMazeWalls(o.maze_path);
-  if (auto* err = std::get_if<MazeLoadError>(&loaded)) {
+  try {
+    return readMazeFile(o.maze_path);
+  } catch (const MazeFileError& err) {
     std::string where = o.maze_path;
-    if (err->line > 0) where += ":" + std::to_string(err->line);
-    if (err->column > 0) where += ":" + std::to_string(err->column);
+    if (err.line() > 0) where += ":" + std::to_string(err.line());
+    if (err.column() > 0) where += ":" + std::to_string(err.column());
     // The reader's message names the file and the place again; say them once.
-    std::string why = err->message;
+    std::string why = err.what();
     const auto drop = [&why](const std::string& prefix) {
       if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
     };
     drop(o.maze_path + ": ");
-    if (err->line > 0 && err->column > 0) {
-      drop("line " + std::to_string(err->line) + ", column " + std::to_string(err->column) + ": ");
+    if (err.line() > 0 && err.column() > 0) {
+      drop("line " + std::to_string(err.line()) + ", column " + std::to_string(err.column()) +
+           ": ");
     }
     return EarlyEnd{kExitMalformedMaze, "malformed_maze",
                     "malformed maze file " + where + ": " + why};
   }
-  MazeWalls maze = std::get<MazeWalls>(std::move(loaded));
-  if (maze.width < 1 || maze.height < 1 || maze.width > kMaxMazeSide ||
-      maze.height > kMaxMazeSide) {
-    return EarlyEnd{kExitMalformedMaze, "malformed_maze",
-                    "maze file " + o.maze_path + " holds a " + std::to_string(maze.width) + " x " +
-                        std::to_string(maze.height) + " maze; at most " +
-                        std::to_string(kMaxMazeSide) + " x " + std::to_string(kMaxMazeSide) +
-                        " is simulated"};
-  }
-  return maze;
 }
 
 std::optional<EarlyEnd> prepareKit(const KitDirectory& kit, const LaunchOptions& o,
@@ -116,7 +112,7 @@ std::optional<EarlyEnd> prepareKit(const KitDirectory& kit, const LaunchOptions&
   return std::nullopt;
 }
 
-void writePicture(const LaunchOptions& o, const MazeWalls& maze, const RunConfig& config,
+void writePicture(const LaunchOptions& o, const Maze& maze, const RunConfig& config,
                   const SessionOutcome& outcome, const RunStatus& status, const SessionIo& io) {
   RunPicture picture;
   picture.maze = maze;
@@ -126,9 +122,9 @@ void writePicture(const LaunchOptions& o, const MazeWalls& maze, const RunConfig
   picture.target = outcome.target_cell;
   std::optional<ProgramFrame> frame = outcome.frame;
   if (!frame) {
-    std::vector<GridCell> visited;
-    for (int x = 0; x < maze.width; ++x) {
-      for (int y = 0; y < maze.height; ++y) {
+    std::vector<Cell> visited;
+    for (int x = 0; x < maze.width(); ++x) {
+      for (int y = 0; y < maze.height(); ++y) {
         if (status.isVisited({x, y})) visited.push_back({x, y});
       }
     }
@@ -161,11 +157,11 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
 
   auto chosen = chooseMaze(o);
   if (auto* end = std::get_if<EarlyEnd>(&chosen)) return finishEarly(o, *end, elapsed(), 0, io);
-  const MazeWalls maze = std::get<MazeWalls>(std::move(chosen));
+  const Maze maze = std::get<Maze>(std::move(chosen));
   if (const std::string wrong = checkAgainstMaze(o, maze); !wrong.empty()) {
     return finishEarly(o, EarlyEnd{kExitUsage, "usage", wrong}, elapsed(), 0, io);
   }
-  const int reachable = reachableCellCount(maze, o.start);
+  const int reachable = static_cast<int>(reachableCells(maze, o.start).size());
 
   std::string error;
   auto kit = KitDirectory::create(&error);

@@ -81,8 +81,8 @@ std::string typedLine(TypedTarget t) {
   return std::to_string(t.x) + " " + std::to_string(t.y) + "\n";
 }
 
-std::vector<GridCell> visitedCells(const RunStatus& status) {
-  std::vector<GridCell> cells;
+std::vector<Cell> visitedCells(const RunStatus& status) {
+  std::vector<Cell> cells;
   for (int x = 0; x < RunStatus::kBitmapSide; ++x) {
     for (int y = 0; y < RunStatus::kBitmapSide; ++y) {
       if (status.isVisited({x, y})) cells.push_back({x, y});

@@ -27,9 +27,9 @@ struct SessionOptions {
   ChildSpec child;
   InputMode input = InputMode::PassThrough;
   TypedTarget target;  // InputMode::Target
-  GridCell goal;       // InputMode::Goal
-  GridCell start;
-  Compass heading = Compass::N;
+  Cell goal;           // InputMode::Goal
+  Cell start;
+  Side heading = Side::North;
   double watchdog_seconds = 10.0;
   double max_sim_seconds = 6 * 3600.0;
   // How long a child whose simulated time passed the cap may take to end by itself.
@@ -43,9 +43,9 @@ struct SessionOutcome {
   std::string message;       // why the launcher cut the run, or could not start it
   std::string output;        // the program's standard output, its first 64 MiB
   bool prompt_seen = false;
-  std::optional<ProgramFrame> frame;    // the program's map, as seen at its prompt
-  std::optional<TypedTarget> typed;     // what was typed for the program
-  std::optional<GridCell> target_cell;  // the true cell that names
+  std::optional<ProgramFrame> frame;  // the program's map, as seen at its prompt
+  std::optional<TypedTarget> typed;   // what was typed for the program
+  std::optional<Cell> target_cell;    // the true cell that names
   double wall_seconds = 0;
 };
 

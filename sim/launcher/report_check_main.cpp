@@ -5,11 +5,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "sim/launcher/launcher_options.h"
 #include "sim/report/report_walls.h"
+#include "sim/world/builtin_maze.h"
+#include "sim/world/maze_files.h"
+#include "sim/world/maze_generator.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -33,16 +35,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const sim::LaunchOptions& o = parsed.options;
-  sim::MazeWalls maze = sim::builtInMazeWalls();
+  sim::Maze maze = sim::builtinMaze();
   if (o.maze_source == sim::MazeSource::File) {
-    auto loaded = sim::loadMazeWalls(o.maze_path);
-    if (!std::holds_alternative<sim::MazeWalls>(loaded)) {
+    try {
+      maze = sim::readMazeFile(o.maze_path);
+    } catch (const sim::MazeFileError&) {
       std::fprintf(stderr, "report-check: cannot read the maze %s\n", o.maze_path.c_str());
       return 2;
     }
-    maze = std::get<sim::MazeWalls>(std::move(loaded));
   } else if (o.maze_source == sim::MazeSource::Generated) {
-    maze = sim::generateMazeWalls(o.generate_width, o.generate_height, o.seed);
+    maze = sim::generateMaze(o.generate_width, o.generate_height, o.seed);
   }
   const sim::WallCheck check = sim::checkReportWalls(maze, o.start, o.heading, output);
   if (check.ok) {

@@ -9,11 +9,6 @@ namespace sim {
 
 namespace {
 
-Side sideOf(Compass c) {
-  constexpr Side kSides[] = {Side::North, Side::East, Side::South, Side::West};
-  return kSides[static_cast<int>(c)];
-}
-
 std::vector<Vec2> pointsOf(const std::vector<PathPoint>& path) {
   std::vector<Vec2> points;
   points.reserve(path.size());
@@ -24,9 +19,8 @@ std::vector<Vec2> pointsOf(const std::vector<PathPoint>& path) {
 }  // namespace
 
 bool writeRunPicture(const RunPicture& p, const std::string& path, std::string* error) {
-  const Maze maze = mazeOf(p.maze);
   MazePicture picture;
-  picture.maze = &maze;
+  picture.maze = &p.maze;
   picture.cell_pitch_mm = p.cell_pitch_mm;
   if (!p.recorded_walls.empty()) {
     // The recorded walls may reach one cell beyond the true maze; the grid covers them all.
@@ -38,15 +32,15 @@ bool writeRunPicture(const RunPicture& p, const std::string& path, std::string* 
     }
     WallGrid grid(x1 - x0 + 1, y1 - y0 + 1);
     for (const CellSide& w : p.recorded_walls) {
-      grid.setWall({w.cell.x - x0, w.cell.y - y0}, sideOf(w.side), true);
+      grid.setWall({w.cell.x - x0, w.cell.y - y0}, w.side, true);
     }
     picture.recorded = grid;
     picture.recorded_origin = {x0, y0};
   }
   picture.true_path_mm = pointsOf(p.true_path);
   picture.odometry_path_mm = pointsOf(p.odometry_path);
-  picture.start = Cell{p.start.x, p.start.y};
-  if (p.target) picture.target = Cell{p.target->x, p.target->y};
+  picture.start = p.start;
+  picture.target = p.target;
   picture.title = "maze-sim run";
 
   std::ofstream out(path, std::ios::trunc);

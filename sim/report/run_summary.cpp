@@ -7,7 +7,7 @@ namespace sim {
 
 namespace {
 
-std::string cellText(const std::optional<GridCell>& c) {
+std::string cellText(const std::optional<Cell>& c) {
   return c ? std::to_string(c->x) + "," + std::to_string(c->y) : "none";
 }
 

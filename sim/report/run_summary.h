@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sim/world/launcher_maze.h"
+#include "sim/world/maze.h"
 
 namespace sim {
 
@@ -22,8 +22,8 @@ struct RunSummary {
   double sim_seconds = 0;
   double wall_seconds = 0;
   int exit_status = 0;
-  GridCell final_cell;
-  std::optional<GridCell> target_cell;
+  Cell final_cell;
+  std::optional<Cell> target_cell;
   bool target_reached = false;
   std::optional<std::string> aborted;  // why the run was cut short
   std::string abort_tag = "none";      // the same in one word, for the status line

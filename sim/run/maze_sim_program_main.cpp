@@ -27,7 +27,6 @@
 #include "sim/run/run_status.h"
 #include "sim/run/sim_config.h"
 #include "sim/run/trace_writer.h"
-#include "sim/world/launcher_maze.h"
 #include "sim/world/maze.h"
 #include "sim/world/robot_choice.h"
 #include "sim/world/robot_world.h"
@@ -36,11 +35,6 @@ namespace sim {
 namespace {
 
 constexpr int64_t kSamplePeriodNs = 10'000'000;  // one trace line and status update per 10 ms
-
-Side sideOf(Compass c) {
-  constexpr Side kSides[] = {Side::North, Side::East, Side::South, Side::West};
-  return kSides[static_cast<int>(c)];
-}
 
 [[noreturn]] void failStart(const std::string& why) {
   std::fprintf(stderr, "maze-sim: the simulated robot cannot start: %s\n", why.c_str());
@@ -87,8 +81,7 @@ class SimulatedRobot {
   explicit SimulatedRobot(RunConfig config)
       : config_(std::move(config)),
         params_(simulatedRobot(config_.io_version, config_.robot)),
-        world_(mazeOf(config_.maze), params_, config_.robot,
-               StartPose{{config_.start.x, config_.start.y}, sideOf(config_.heading)},
+        world_(config_.maze, params_, config_.robot, StartPose{config_.start, config_.heading},
                config_.seed),
         machine_(world_, machineConfigFor(config_)),
         range_noise_(GaussianNoise::deriveSeed(config_.seed, 0x10b0a2d)) {
@@ -238,7 +231,7 @@ class SimulatedRobot {
     s.sim_time_ns.store(static_cast<uint64_t>(t_ns));
     const auto& entered = world_.cellsEntered();
     for (; cells_published_ < entered.size(); ++cells_published_) {
-      s.markVisited({entered[cells_published_].x, entered[cells_published_].y});
+      s.markVisited(entered[cells_published_]);
     }
     s.moves.store(static_cast<uint32_t>(world_.moves().size()));
     s.collisions.store(static_cast<uint32_t>(world_.collisions().size()));

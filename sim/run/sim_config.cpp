@@ -5,21 +5,11 @@
 #include <fstream>
 #include <limits>
 #include <stdexcept>
+
 #include "sim/run/fault_spec.h"
+#include "sim/world/maze_files.h"
 
 namespace sim {
-
-char compassLetter(Compass c) {
-  return "NESW"[static_cast<int>(c)];
-}
-
-std::optional<Compass> compassFromLetter(const std::string& letter) {
-  if (letter == "N") return Compass::N;
-  if (letter == "E") return Compass::E;
-  if (letter == "S") return Compass::S;
-  if (letter == "W") return Compass::W;
-  return std::nullopt;
-}
 
 std::optional<int> stopSignalFromName(const std::string& name) {
   if (name == "INT") return SIGINT;
@@ -31,9 +21,10 @@ std::optional<int> stopSignalFromName(const std::string& name) {
 void to_json(nlohmann::json& j, const RunConfig& c) {
   j = nlohmann::json{
       // Walls as in the binary maze format: one entry per cell, x * height + y.
-      {"maze", {{"width", c.maze.width}, {"height", c.maze.height}, {"cells", c.maze.cells}}},
+      {"maze",
+       {{"width", c.maze.width()}, {"height", c.maze.height()}, {"cells", cellWallBytes(c.maze)}}},
       {"start", {c.start.x, c.start.y}},
-      {"heading", std::string(1, compassLetter(c.heading))},
+      {"heading", std::string(1, sideLetter(c.heading))},
       {"io", c.io_version},
       {"robot", profileName(c.robot)},
       {"seed", c.seed},
@@ -71,24 +62,24 @@ T integerField(const nlohmann::json& value, const char* what) {
 void from_json(const nlohmann::json& j, RunConfig& c) {
   RunConfig r;
   const auto& maze = j.at("maze");
-  r.maze.width = integerField<int>(maze.at("width"), "maze width");
-  r.maze.height = integerField<int>(maze.at("height"), "maze height");
-  if (r.maze.width < 1 || r.maze.height < 1 || r.maze.width > kMaxMazeSide ||
-      r.maze.height > kMaxMazeSide) {
+  const int width = integerField<int>(maze.at("width"), "maze width");
+  const int height = integerField<int>(maze.at("height"), "maze height");
+  if (width < 1 || height < 1 || width > Maze::kMaxSide || height > Maze::kMaxSide) {
     throw std::invalid_argument("maze size out of range");
   }
   const auto& cells = maze.at("cells");
   if (!cells.is_array()) throw std::invalid_argument("maze cells are not a list");
-  r.maze.cells.clear();
-  for (const auto& cell : cells) r.maze.cells.push_back(integerField<uint8_t>(cell, "maze cell"));
-  if (r.maze.cells.size() != static_cast<size_t>(r.maze.width) * r.maze.height) {
+  std::vector<uint8_t> bytes;
+  for (const auto& cell : cells) bytes.push_back(integerField<uint8_t>(cell, "maze cell"));
+  if (bytes.size() != static_cast<size_t>(width) * height) {
     throw std::invalid_argument("maze cells do not match its size");
   }
+  r.maze = mazeFromCellWallBytes(width, height, bytes);
   const auto& start = j.at("start");
   if (!start.is_array() || start.size() != 2) throw std::invalid_argument("start is not [x, y]");
   r.start = {integerField<int>(start[0], "start x"), integerField<int>(start[1], "start y")};
   if (!r.maze.contains(r.start)) throw std::invalid_argument("start outside the maze");
-  const auto heading = compassFromLetter(j.at("heading").get<std::string>());
+  const auto heading = sideFromLetter(j.at("heading").get<std::string>());
   if (!heading) throw std::invalid_argument("heading is not N, E, S or W");
   r.heading = *heading;
   r.io_version = integerField<int>(j.at("io"), "io");

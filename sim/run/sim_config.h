@@ -10,20 +10,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sim/world/launcher_maze.h"
+#include "sim/world/maze.h"
 #include "sim/world/robot_profile.h"
 
 namespace sim {
 
 inline constexpr const char* kConfigEnvVar = "MAZE_SIM_CONFIG";
 
-char compassLetter(Compass c);
-std::optional<Compass> compassFromLetter(const std::string& letter);
-
 struct RunConfig {
-  MazeWalls maze;
-  GridCell start;
-  Compass heading = Compass::N;
+  Maze maze;  // its walls; a file's S and G marks are not carried
+  Cell start;
+  Side heading = Side::North;
   int io_version = 8;
   RobotProfile robot = RobotProfile::Ideal;
   uint64_t seed = 1;

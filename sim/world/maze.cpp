@@ -21,7 +21,22 @@ Cell neighbour(Cell cell, Side side) {
 }
 
 Side opposite(Side side) {
-  return static_cast<Side>((static_cast<int>(side) + 2) % 4);
+  return turnedClockwise(side, 2);
+}
+
+Side turnedClockwise(Side side, int quarter_turns) {
+  return static_cast<Side>(((static_cast<int>(side) + quarter_turns) % 4 + 4) % 4);
+}
+
+char sideLetter(Side side) {
+  return "NESW"[static_cast<int>(side)];
+}
+
+std::optional<Side> sideFromLetter(std::string_view letter) {
+  for (Side side : kSides) {
+    if (letter.size() == 1 && letter[0] == sideLetter(side)) return side;
+  }
+  return std::nullopt;
 }
 
 WallGrid::WallGrid(int width, int height) : width_(width), height_(height) {
@@ -116,7 +131,7 @@ std::vector<Cell> reachableCells(const Maze& maze, Cell start) {
     Cell cell = queue.front();
     queue.pop_front();
     order.push_back(cell);
-    for (Side side : {Side::North, Side::East, Side::South, Side::West}) {
+    for (Side side : kSides) {
       if (maze.wall(cell, side)) continue;
       Cell next = neighbour(cell, side);
       if (!maze.contains(next) || mark(next)) continue;

@@ -1,17 +1,24 @@
-// The simulated maze: a rectangle of square cells with a wall flag on every edge. Cell (0, 0)
-// is the south-west corner, x grows east and y north. `WallGrid` is any grid of edge flags
-// (the walls a program recorded, say); `Maze` adds a closed outer boundary and the S and G
-// marks a maze file may carry.
+// The simulator's one maze vocabulary: a rectangle of square cells with a wall flag on every
+// edge. Cell (0, 0) is the south-west corner, x grows east and y north. `WallGrid` is any grid
+// of edge flags (the walls a program recorded, say); `Maze` adds a closed outer boundary and
+// the S and G marks a maze file may carry. Every maze source (text, binary, generated,
+// built-in) gives a `Maze`; the launcher, the run configuration, the report and the world
+// all speak of it in these words.
 #pragma once
 
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace sim {
 
+// The four sides of a cell, clockwise; also the way the robot faces.
 enum class Side { North = 0, East = 1, South = 2, West = 3 };
+
+inline constexpr Side kSides[] = {Side::North, Side::East, Side::South, Side::West};
 
 struct Cell {
   int x = 0;
@@ -22,6 +29,11 @@ struct Cell {
 // The neighbour of `cell` across `side`.
 Cell neighbour(Cell cell, Side side);
 Side opposite(Side side);
+Side turnedClockwise(Side side, int quarter_turns);
+
+// "N", "E", "S" or "W", as the command line and the run configuration write a heading.
+char sideLetter(Side side);
+std::optional<Side> sideFromLetter(std::string_view letter);
 
 class WallGrid {
  public:
@@ -52,9 +64,12 @@ class WallGrid {
 class Maze {
  public:
   // Large enough for every contest format with room to spare, small enough that a garbled
-  // size cannot ask for gigabytes.
+  // size cannot ask for gigabytes. The one limit of every maze source and of the run-status
+  // block's visited cells.
   static constexpr int kMaxSide = 256;
 
+  // One closed cell.
+  Maze() : Maze(1, 1) {}
   // Only the outer walls. Sizes outside 1..kMaxSide throw std::invalid_argument.
   Maze(int width, int height);
 

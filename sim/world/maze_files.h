@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/world/maze.h"
 
@@ -40,6 +41,13 @@ std::string formatMazeText(const Maze& maze);
 // Exactly 256 (16 x 16) or 1024 (32 x 32) bytes. A wall is where either cell of an edge says
 // so; the outer boundary is closed whatever the bytes say.
 Maze parseMazeBinary(std::span<const uint8_t> bytes);
+
+// The binary format's cell bytes for a maze of any size, cell (x, y) at x * height + y; the
+// run configuration carries a maze in this form.
+std::vector<uint8_t> cellWallBytes(const Maze& maze);
+// The maze those bytes describe, read as the binary format reads them. `width` and `height`
+// lie in 1..Maze::kMaxSide and `bytes` holds width * height of them.
+Maze mazeFromCellWallBytes(int width, int height, std::span<const uint8_t> bytes);
 
 // True for the binary format: 256 or 1024 bytes that do not begin with 'o'.
 bool looksBinary(std::span<const uint8_t> bytes);

@@ -11,7 +11,6 @@ namespace sim {
 
 namespace {
 constexpr uint64_t kCarveStream = 1;
-constexpr Side kSides[] = {Side::North, Side::East, Side::South, Side::West};
 }  // namespace
 
 Maze generateMaze(int width, int height, uint64_t seed) {

@@ -43,9 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!error.empty());
     return 0;
   }
-  FUZZ_CHECK(config->maze.width >= 1 && config->maze.height >= 1);
-  FUZZ_CHECK(config->maze.cells.size() ==
-             static_cast<size_t>(config->maze.width) * config->maze.height);
+  FUZZ_CHECK(config->maze.width() >= 1 && config->maze.width() <= sim::Maze::kMaxSide);
+  FUZZ_CHECK(config->maze.height() >= 1 && config->maze.height() <= sim::Maze::kMaxSide);
   FUZZ_CHECK(config->maze.contains(config->start));
   FUZZ_CHECK(config->io_version == 7 || config->io_version == 8);
   const nlohmann::json written = *config;

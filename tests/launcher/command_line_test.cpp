@@ -22,8 +22,8 @@ TEST(CommandLine, DefaultsAreTheBuiltInMazeFromTheSouthWestCornerFacingNorth) {
   const LaunchOptions& o = p.options;
   EXPECT_EQ(o.maze_source, MazeSource::BuiltIn);
   EXPECT_EQ(o.seed, 1u);
-  EXPECT_EQ(o.start, (GridCell{0, 0}));
-  EXPECT_EQ(o.heading, Compass::N);
+  EXPECT_EQ(o.start, (Cell{0, 0}));
+  EXPECT_EQ(o.heading, Side::North);
   EXPECT_EQ(o.io, 8);
   EXPECT_EQ(o.robot, RobotProfile::Ideal);
   EXPECT_FALSE(o.target);
@@ -65,10 +65,10 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(o.generate_width, 16);
   EXPECT_EQ(o.generate_height, 8);
   EXPECT_EQ(o.seed, 42u);
-  EXPECT_EQ(o.start, (GridCell{3, 2}));
-  EXPECT_EQ(o.heading, Compass::W);
+  EXPECT_EQ(o.start, (Cell{3, 2}));
+  EXPECT_EQ(o.heading, Side::West);
   EXPECT_EQ(o.io, 7);
-  EXPECT_EQ(o.goal, (GridCell{15, 7}));
+  EXPECT_EQ(o.goal, (Cell{15, 7}));
   EXPECT_EQ(o.robot, RobotProfile::Realistic);
   EXPECT_EQ(o.trace_path, "t.tsv");
   EXPECT_EQ(o.svg_path, "p.svg");
@@ -147,7 +147,7 @@ TEST(CommandLine, BadOptionSetsAreUsageErrors) {
 }
 
 TEST(CommandLine, StartAndGoalMustLieInTheMaze) {
-  const MazeWalls maze = MazeWalls::closedGrid(4, 3);
+  const Maze maze(4, 3);
   struct Case {
     std::vector<std::string> args;
     bool ok;

@@ -19,10 +19,11 @@ namespace {
 
 RunConfig sampleConfig() {
   RunConfig c;
-  c.maze = MazeWalls::closedGrid(3, 2);
-  c.maze.setWall({0, 0}, Compass::E, false);
+  c.maze = Maze(3, 2);
+  c.maze.setWall({1, 0}, Side::East, true);
+  c.maze.setWall({2, 0}, Side::North, true);
   c.start = {2, 1};
-  c.heading = Compass::W;
+  c.heading = Side::West;
   c.io_version = 7;
   c.robot = RobotProfile::Realistic;
   c.seed = 18446744073709551615ull;
@@ -96,6 +97,9 @@ TEST(RunConfig, RejectsBrokenFieldsWithAMessage) {
 }
 
 TEST(RunStatus, BothMappingsSeeOneRecordAcrossProcesses) {
+  // The bitmap holds every cell of the largest maze.
+  static_assert(RunStatus::kBitmapSide == Maze::kMaxSide);
+  constexpr int kLast = RunStatus::kBitmapSide - 1;
   auto kit = KitDirectory::create(nullptr);
   ASSERT_TRUE(kit);
   std::string error;
@@ -115,9 +119,9 @@ TEST(RunStatus, BothMappingsSeeOneRecordAcrossProcesses) {
     if (!child) _exit(1);
     child->status().sim_time_ns.store(2500000000);
     child->status().moves.fetch_add(7);
-    child->status().markVisited({127, 127});
+    child->status().markVisited({kLast, kLast});
     child->status().markVisited({0, 0});
-    child->status().markVisited({128, 0});  // beyond the bitmap: ignored
+    child->status().markVisited({kLast + 1, 0});  // beyond the bitmap: ignored
     child->status().finished.store(1);
     _exit(0);
   }
@@ -126,9 +130,9 @@ TEST(RunStatus, BothMappingsSeeOneRecordAcrossProcesses) {
   ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
   EXPECT_DOUBLE_EQ(s.simSeconds(), 2.5);
   EXPECT_EQ(s.moves.load(), 7u);
-  EXPECT_TRUE(s.isVisited({127, 127}));
+  EXPECT_TRUE(s.isVisited({kLast, kLast}));
   EXPECT_TRUE(s.isVisited({0, 0}));
-  EXPECT_FALSE(s.isVisited({128, 0}));
+  EXPECT_FALSE(s.isVisited({kLast + 1, 0}));
   EXPECT_EQ(s.visitedCount(), 3);
   EXPECT_EQ(s.finished.load(), 1u);
 }

@@ -60,7 +60,7 @@ TEST(Summary, HoldsExactlyTheAgreedFields) {
   s.wall_seconds = 1.25;
   s.exit_status = 0;
   s.final_cell = {3, 2};
-  s.target_cell = GridCell{3, 2};
+  s.target_cell = Cell{3, 2};
   s.target_reached = true;
   const nlohmann::json j = summaryJson(s);
   std::set<std::string> keys;
@@ -134,19 +134,19 @@ TEST(Summary, TakesTheMachinesFigures) {
   st.markVisited({1, 0});
   st.markVisited({1, 1});
   SessionOutcome o = exitedWith(0);
-  o.target_cell = GridCell{1, 1};
+  o.target_cell = Cell{1, 1};
   o.wall_seconds = 0.5;
   const RunSummary s = summarize(o, st, 0);
   EXPECT_EQ(s.cells_visited, 3);
   EXPECT_EQ(s.moves, 12);
   EXPECT_EQ(s.collisions, 2);
   EXPECT_DOUBLE_EQ(s.sim_seconds, 90);
-  EXPECT_EQ(s.final_cell, (GridCell{1, 1}));
+  EXPECT_EQ(s.final_cell, (Cell{1, 1}));
   EXPECT_TRUE(s.target_reached);
   EXPECT_FALSE(s.aborted);
 
   st.abort_code.store(static_cast<uint32_t>(AbortCode::SimTimeCap));
-  o.target_cell = GridCell{0, 1};
+  o.target_cell = Cell{0, 1};
   const RunSummary capped = summarize(o, st, 75);
   EXPECT_FALSE(capped.target_reached);
   EXPECT_TRUE(capped.aborted);
