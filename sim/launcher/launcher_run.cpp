@@ -14,6 +14,7 @@
 #include "sim/run/run_status.h"
 #include "sim/run/sim_config.h"
 #include "sim/world/builtin_maze.h"
+#include "sim/world/flood_fill.h"
 #include "sim/world/maze_files.h"
 #include "sim/world/maze_generator.h"
 #include "sim/world/robot_choice.h"
@@ -161,7 +162,7 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   if (const std::string wrong = checkAgainstMaze(o, maze); !wrong.empty()) {
     return finishEarly(o, EarlyEnd{kExitUsage, "usage", wrong}, elapsed(), 0, io);
   }
-  const int reachable = static_cast<int>(reachableCells(maze, o.start).size());
+  const int reachable = static_cast<int>(FloodFill(maze, o.start).cells().size());
 
   std::string error;
   auto kit = KitDirectory::create(&error);

@@ -1,34 +1,14 @@
 #include "sim/report/report_walls.h"
 
-#include <deque>
 #include <optional>
-#include <vector>
 
 #include "sim/report/program_frame.h"
 #include "sim/report/program_report.h"
+#include "sim/world/flood_fill.h"
 
 namespace sim {
 
 namespace {
-
-std::vector<bool> reachableFrom(const Maze& maze, Cell start) {
-  std::vector<bool> seen(static_cast<size_t>(maze.width()) * maze.height(), false);
-  auto at = [&](Cell c) { return seen[static_cast<size_t>(c.x) * maze.height() + c.y]; };
-  if (!maze.contains(start)) return seen;
-  std::deque<Cell> queue{start};
-  seen[static_cast<size_t>(start.x) * maze.height() + start.y] = true;
-  while (!queue.empty()) {
-    const Cell c = queue.front();
-    queue.pop_front();
-    for (Side side : kSides) {
-      const Cell n = neighbour(c, side);
-      if (maze.wall(c, side) || !maze.contains(n) || at(n)) continue;
-      seen[static_cast<size_t>(n.x) * maze.height() + n.y] = true;
-      queue.push_back(n);
-    }
-  }
-  return seen;
-}
 
 std::string sideName(Side side) {
   return side == Side::South ? "south" : "west";
@@ -38,14 +18,9 @@ std::string sideName(Side side) {
 
 WallCheck checkReportWalls(const Maze& maze, Cell start, Side heading,
                            std::string_view program_output) {
-  const std::vector<bool> reachable = reachableFrom(maze, start);
-  std::vector<Cell> cells;
-  for (int x = 0; x < maze.width(); ++x) {
-    for (int y = 0; y < maze.height(); ++y) {
-      if (reachable[static_cast<size_t>(x) * maze.height() + y]) cells.push_back({x, y});
-    }
-  }
-  const std::optional<ProgramFrame> frame = ProgramFrame::fromVisited(start, heading, cells);
+  const FloodFill reach(maze, start);
+  const std::optional<ProgramFrame> frame =
+      ProgramFrame::fromVisited(start, heading, reach.cells());
   if (!frame) return {false, "the start cell is outside the maze"};
 
   const ProgramReport report = parseProgramReport(program_output);
@@ -61,8 +36,7 @@ WallCheck checkReportWalls(const Maze& maze, Cell start, Side heading,
 
   auto reachableAt = [&](MapCell m) {
     if (m.x < 0 || m.y < 0 || m.x >= width || m.y >= height) return false;
-    const Cell t = frame->toTrue(m);
-    return maze.contains(t) && reachable[static_cast<size_t>(t.x) * maze.height() + t.y];
+    return reach.reaches(frame->toTrue(m));
   };
   auto expectedWall = [&](MapCell m, Side side, MapCell other) {
     if (reachableAt(m)) return maze.wall(frame->toTrue(m), frame->toTrueSide(side));

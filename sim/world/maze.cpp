@@ -1,6 +1,5 @@
 #include "sim/world/maze.h"
 
-#include <deque>
 #include <stdexcept>
 #include <string>
 
@@ -116,30 +115,6 @@ void Maze::addStartMark(Cell cell) {
 void Maze::addGoalMark(Cell cell) {
   if (!contains(cell)) throw std::out_of_range("goal mark outside the maze");
   goal_marks_.push_back(cell);
-}
-
-std::vector<Cell> reachableCells(const Maze& maze, Cell start) {
-  std::vector<Cell> order;
-  if (!maze.contains(start)) return order;
-  std::vector<uint8_t> seen(static_cast<size_t>(maze.width()) * maze.height(), 0);
-  auto mark = [&](Cell c) -> uint8_t& {
-    return seen[static_cast<size_t>(c.y) * maze.width() + c.x];
-  };
-  std::deque<Cell> queue{start};
-  mark(start) = 1;
-  while (!queue.empty()) {
-    Cell cell = queue.front();
-    queue.pop_front();
-    order.push_back(cell);
-    for (Side side : kSides) {
-      if (maze.wall(cell, side)) continue;
-      Cell next = neighbour(cell, side);
-      if (!maze.contains(next) || mark(next)) continue;
-      mark(next) = 1;
-      queue.push_back(next);
-    }
-  }
-  return order;
 }
 
 }  // namespace sim

@@ -97,7 +97,4 @@ class Maze {
   std::vector<Cell> goal_marks_;
 };
 
-// The cells reachable from `start` over open edges, in breadth-first order (start first).
-std::vector<Cell> reachableCells(const Maze& maze, Cell start);
-
 }  // namespace sim

@@ -4,12 +4,12 @@
 // robot must end in the target cell without touching a wall.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <ostream>
 #include <string>
 
 #include "sim/launcher/goal_to_target.h"
 #include "sim/report/program_report.h"
+#include "sim/world/flood_fill.h"
 #include "sim/world/maze_files.h"
 #include "tests/e2e/maze_sim_run.h"
 
@@ -31,25 +31,6 @@ struct MazeRun {
   int io;
 };
 
-// Shortest distances from `start` over open edges, -1 where unreachable.
-std::vector<int> trueDistances(const Maze& maze, Cell start) {
-  std::vector<int> dist(static_cast<size_t>(maze.width()) * maze.height(), -1);
-  auto at = [&](Cell c) -> int& { return dist[static_cast<size_t>(c.x) * maze.height() + c.y]; };
-  std::deque<Cell> queue{start};
-  at(start) = 0;
-  while (!queue.empty()) {
-    const Cell c = queue.front();
-    queue.pop_front();
-    for (Side side : sim::kSides) {
-      const Cell n = sim::neighbour(c, side);
-      if (maze.wall(c, side) || !maze.contains(n) || at(n) >= 0) continue;
-      at(n) = at(c) + 1;
-      queue.push_back(n);
-    }
-  }
-  return dist;
-}
-
 void PrintTo(const MazeRun& c, std::ostream* os) {
   *os << c.name;
 }
@@ -59,14 +40,10 @@ class ContestMazes : public testing::TestWithParam<MazeRun> {};
 TEST_P(ContestMazes, ReportHoldsTheTrueMazeAndTheRobotEndsOnTarget) {
   const MazeRun& c = GetParam();
   const Maze maze = sim::readMazeFile(c.maze);
-  const std::vector<int> truth = trueDistances(maze, c.start);
-  auto distance = [&](Cell t) { return truth[static_cast<size_t>(t.x) * maze.height() + t.y]; };
-  std::vector<Cell> reachable;
-  for (int x = 0; x < maze.width(); ++x) {
-    for (int y = 0; y < maze.height(); ++y) {
-      if (distance({x, y}) >= 0) reachable.push_back({x, y});
-    }
-  }
+  // True shortest distances, -1 where unreachable.
+  const sim::FloodFill truth(maze, c.start);
+  auto distance = [&](Cell t) { return truth.distance(t); };
+  const std::vector<Cell>& reachable = truth.cells();
   const auto frame = sim::ProgramFrame::fromVisited(c.start, c.heading, reachable);
   ASSERT_TRUE(frame.has_value());
 

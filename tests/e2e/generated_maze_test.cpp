@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "sim/world/flood_fill.h"
 #include "sim/world/maze_generator.h"
 #include "tests/e2e/maze_sim_run.h"
 
@@ -20,7 +21,7 @@ void expectCompleted(const SimRun& run, int seed) {
   ASSERT_TRUE(run.summary.is_object()) << run.err;
   EXPECT_EQ(run.summary["seed"], seed);
   EXPECT_EQ(run.summary["cells_reachable"],
-            sim::reachableCells(sim::generateMaze(4, 4, seed), {0, 0}).size());
+            sim::FloodFill(sim::generateMaze(4, 4, seed), {0, 0}).cells().size());
   EXPECT_EQ(run.summary["cells_visited"], run.summary["cells_reachable"]);
   EXPECT_EQ(run.summary["collisions"], 0);
   EXPECT_EQ(run.summary["final_cell"], (std::vector<int>{3, 3}));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "sim/world/builtin_maze.h"
+#include "sim/world/flood_fill.h"
 #include "sim/world/maze_files.h"
 
 namespace sim {
@@ -128,10 +129,10 @@ TEST(MazeText, ContestMazeMarksAndReachableAreas) {
   const Maze japan = readMazeFile(std::string(SHARED_MAZES_DIR) + "/japan2015-ef.txt");
   EXPECT_EQ(japan.startMarks(), (std::vector<Cell>{{0, 0}}));
   EXPECT_EQ(japan.goalMarks().size(), 4u);
-  EXPECT_EQ(reachableCells(japan, {0, 0}).size(), 256u);
+  EXPECT_EQ(FloodFill(japan, {0, 0}).cells().size(), 256u);
   const Maze mini = readMazeFile(std::string(SHARED_MAZES_DIR) + "/minimaze.txt");
   EXPECT_TRUE(mini.startMarks().empty());
-  const std::vector<Cell> reach = reachableCells(mini, {0, 0});
+  const std::vector<Cell> reach = FloodFill(mini, {0, 0}).cells();
   EXPECT_EQ(reach.size(), 25u);
   for (Cell c : reach) EXPECT_TRUE(c.x < 5 && c.y < 5) << c.x << "," << c.y;
 }
@@ -222,7 +223,7 @@ TEST(BuiltinMaze, EveryCellReachableWithALoopAndADeadEnd) {
   const Maze maze = builtinMaze();
   EXPECT_EQ(maze.width(), 6);
   EXPECT_EQ(maze.height(), 6);
-  EXPECT_EQ(reachableCells(maze, {0, 0}).size(), 36u);
+  EXPECT_EQ(FloodFill(maze, {0, 0}).cells().size(), 36u);
   int open = 0, dead_ends = 0;
   for (int x = 0; x < 6; ++x) {
     for (int y = 0; y < 6; ++y) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "sim/world/flood_fill.h"
 #include "sim/world/maze_files.h"
 #include "sim/world/maze_generator.h"
 
@@ -37,7 +38,7 @@ TEST(MazeGenerator, EveryCellReachableWithAFewLoops) {
       const Maze maze = generateMaze(s.w, s.h, seed);
       ASSERT_EQ(maze.width(), s.w);
       ASSERT_EQ(maze.height(), s.h);
-      EXPECT_EQ(reachableCells(maze, {0, 0}).size(), static_cast<size_t>(s.w * s.h));
+      EXPECT_EQ(FloodFill(maze, {0, 0}).cells().size(), static_cast<size_t>(s.w * s.h));
       // A perfect maze opens cells - 1 edges; each extra edge is a loop.
       const int loops = openInteriorEdges(maze) - (s.w * s.h - 1);
       const int possible = (s.w - 1) * (s.h - 1);
