@@ -127,7 +127,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
               },
               ""));
   maze_opt->excludes(gen_opt);
-  app.add_option("--seed", o.seed, "seed of every noise source and of --generate (default 1)")
+  app.add_option("--seed", o.run.seed, "seed of every noise source and of --generate (default 1)")
       ->type_name("N")
       ->check(CLI::Validator(
           [](std::string& v) -> std::string {
@@ -145,7 +145,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   app.add_option("--heading", heading, "the way the robot faces at the start (default N)")
       ->type_name("N|E|S|W")
       ->check(CLI::IsMember({"N", "E", "S", "W"}).description(""));
-  app.add_option("--io", o.io, "IO version: 8 direct-wired (default), 7 IO board")
+  app.add_option("--io", o.run.io_version, "IO version: 8 direct-wired (default), 7 IO board")
       ->type_name("7|8")
       ->check(CLI::IsMember({7, 8}).description(""));
   auto* target_opt = app.add_option("--target", target,
@@ -165,17 +165,19 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
                  "use this hardware description file instead of the simulated robot's")
       ->type_name("FILE")
       ->check(CLI::ExistingFile.description(""));
-  app.add_option("--trace", o.trace_path,
+  app.add_option("--trace", o.run.trace_path,
                  "write a trace of poses, commands and readings every 10 ms")
       ->type_name("FILE");
   app.add_option("--svg", o.svg_path, "write a picture of the maze, the walls found and the paths")
       ->type_name("FILE");
   app.add_option("--summary", o.summary_path, "write the run's figures as JSON")->type_name("FILE");
-  app.add_option("--paced", o.paced, "run simulated time FACTOR times as fast as wall time")
+  app.add_option("--paced", o.run.paced_factor,
+                 "run simulated time FACTOR times as fast as wall time")
       ->type_name("FACTOR")
       ->check(positive());
-  app.add_option("--max-sim-seconds", o.max_sim_seconds,
-                 "end the run after this much simulated time (default 21600)")
+  app.add_option("--max-sim-seconds", o.run.max_sim_seconds,
+                 "end the run after this much simulated time (default " +
+                     std::to_string(std::lround(kDefaultMaxSimSeconds)) + ")")
       ->type_name("S")
       ->check(positive());
   app.add_option("--watchdog-seconds", o.watchdog_seconds,
@@ -183,7 +185,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       ->type_name("S")
       ->check(positive());
 
-  app.add_option("--fault", o.faults,
+  app.add_option("--fault", o.run.faults,
                  "inject a fault (repeatable): tof-fail:SENSOR, tof-timeout:P, noise:SD, "
                  "i2c-dead:ADDR, wheel-stall:WHEEL, wheel-slip:WHEEL:F, board:refuse, "
                  "board:silent, board:garbage:P (each with an optional @T, simulated s), "
@@ -232,23 +234,23 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     o.maze_source = MazeSource::Generated;
     parseSize(generate, o.generate_width, o.generate_height);
   }
-  if (!start.empty()) parsePair(start, o.start.x, o.start.y);
-  o.heading = *sideFromLetter(heading);
-  o.robot = *profileFromName(robot);
+  if (!start.empty()) parsePair(start, o.run.start.x, o.run.start.y);
+  o.run.heading = *sideFromLetter(heading);
+  o.run.robot = *profileFromName(robot);
   if (!target.empty()) {
     TypedTarget t;
     parsePair(target, t.x, t.y);
     o.target = t;
   }
-  if (!signal.empty()) parseSignal(signal, o.signal_number, o.signal_at_seconds);
+  if (!signal.empty()) parseSignal(signal, o.run.signal_number, o.run.signal_at_seconds);
   if (!goal.empty()) {
     Cell g;
     parsePair(goal, g.x, g.y);
     o.goal = g;
   }
-  for (const std::string& spec : o.faults) {
+  for (const std::string& spec : o.run.faults) {
     const int needs = faultIoVersion(parseFault(spec, nullptr)->kind);
-    if (needs != 0 && needs != o.io) {
+    if (needs != 0 && needs != o.run.io_version) {
       result.kind = ParsedCommandLine::Kind::UsageError;
       result.text = "--fault " + spec + " needs --io " + std::to_string(needs);
       return result;
@@ -259,8 +261,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
 
 std::string checkAgainstMaze(const LaunchOptions& o, const Maze& maze) {
   const std::string size = std::to_string(maze.width()) + " x " + std::to_string(maze.height());
-  if (!maze.contains(o.start)) {
-    return "--start " + cellText(o.start) + " lies outside the " + size + " maze";
+  if (!maze.contains(o.run.start)) {
+    return "--start " + cellText(o.run.start) + " lies outside the " + size + " maze";
   }
   if (o.goal && !maze.contains(*o.goal)) {
     return "--goal " + cellText(*o.goal) + " lies outside the " + size + " maze";

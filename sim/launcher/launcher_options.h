@@ -14,27 +14,19 @@ namespace sim {
 enum class MazeSource { BuiltIn, File, Generated };
 
 struct LaunchOptions {
+  // What the simulated machine is told; its maze comes from the maze source when the run
+  // starts, and its trace path is made absolute then.
+  RunConfig run;
   MazeSource maze_source = MazeSource::BuiltIn;
   std::string maze_path;
   int generate_width = 0;
   int generate_height = 0;
-  uint64_t seed = 1;
-  Cell start;
-  Side heading = Side::North;
-  int io = 8;
   std::optional<TypedTarget> target;
   std::optional<Cell> goal;
-  RobotProfile robot = RobotProfile::Ideal;
   std::string hdt_path;
-  std::string trace_path;
   std::string svg_path;
   std::string summary_path;
-  double paced = 0;  // 0: flat out
-  double max_sim_seconds = 6 * 3600.0;
   double watchdog_seconds = 10.0;
-  std::vector<std::string> faults;  // --fault, repeatable
-  int signal_number = 0;            // --signal: raised in the program at signal_at_seconds; 0 none
-  double signal_at_seconds = 0;
 };
 
 struct ParsedCommandLine {

@@ -59,12 +59,12 @@ int finishEarly(const LaunchOptions& o, const EarlyEnd& end, double wall_seconds
                 int cells_reachable, const SessionIo& io) {
   say(io, "maze-sim: " + end.message + "\n");
   RunSummary s;
-  s.seed = o.seed;
-  s.io = o.io;
+  s.seed = o.run.seed;
+  s.io = o.run.io_version;
   s.cells_reachable = cells_reachable;
   s.wall_seconds = wall_seconds;
   s.exit_status = end.status;
-  s.final_cell = o.start;
+  s.final_cell = o.run.start;
   s.target_cell = o.goal;
   s.aborted = end.message;
   s.abort_tag = end.tag;
@@ -76,7 +76,7 @@ std::variant<Maze, EarlyEnd> chooseMaze(const LaunchOptions& o) {
     case MazeSource::BuiltIn:
       return builtinMaze();
     case MazeSource::Generated:
-      return generateMaze(o.generate_width, o.generate_height, o.seed);
+      return generateMaze(o.generate_width, o.generate_height, o.run.seed);
     case MazeSource::File:
       break;
   }
@@ -101,25 +101,27 @@ std::variant<Maze, EarlyEnd> chooseMaze(const LaunchOptions& o) {
   }
 }
 
-std::optional<EarlyEnd> prepareKit(const KitDirectory& kit, const LaunchOptions& o,
+std::optional<EarlyEnd> prepareKit(const KitDirectory& kit, const std::string& hdt_path,
                                    const RunConfig& config) {
   std::string error;
   const bool ok =
-      (o.hdt_path.empty() ? kit.writeDescription(robotDescription(o.io, o.robot), &error)
-                          : kit.copyDescription(o.hdt_path, &error)) &&
+      (hdt_path.empty()
+           ? kit.writeDescription(robotDescription(config.io_version, config.robot), &error)
+           : kit.copyDescription(hdt_path, &error)) &&
       kit.writeUsbSearch(usbSearchLine(config.io_board_name, config.io_board_path), &error) &&
       writeRunConfig(config, kit.configPath(), &error);
   if (!ok) return EarlyEnd{kExitInternal, "internal_fault", error};
   return std::nullopt;
 }
 
-void writePicture(const LaunchOptions& o, const Maze& maze, const RunConfig& config,
+void writePicture(const RunConfig& config, const std::string& svg_path,
                   const SessionOutcome& outcome, const RunStatus& status, const SessionIo& io) {
+  const Maze& maze = config.maze;
   RunPicture picture;
   picture.maze = maze;
-  picture.cell_pitch_mm = simulatedRobot(o.io, o.robot).cell_pitch_mm;
-  picture.start = o.start;
-  picture.heading = o.heading;
+  picture.cell_pitch_mm = simulatedRobot(config.io_version, config.robot).cell_pitch_mm;
+  picture.start = config.start;
+  picture.heading = config.heading;
   picture.target = outcome.target_cell;
   std::optional<ProgramFrame> frame = outcome.frame;
   if (!frame) {
@@ -129,7 +131,7 @@ void writePicture(const LaunchOptions& o, const Maze& maze, const RunConfig& con
         if (status.isVisited({x, y})) visited.push_back({x, y});
       }
     }
-    frame = ProgramFrame::fromVisited(o.start, o.heading, visited);
+    frame = ProgramFrame::fromVisited(config.start, config.heading, visited);
   }
   const ProgramReport report = parseProgramReport(outcome.output);
   if (frame && report.walls.complete)
@@ -138,7 +140,7 @@ void writePicture(const LaunchOptions& o, const Maze& maze, const RunConfig& con
 
   // The picture writer.
   std::string error;
-  if (!writeRunPicture(picture, o.svg_path, &error)) say(io, "maze-sim: " + error + "\n");
+  if (!writeRunPicture(picture, svg_path, &error)) say(io, "maze-sim: " + error + "\n");
 }
 
 }  // namespace
@@ -162,7 +164,7 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   if (const std::string wrong = checkAgainstMaze(o, maze); !wrong.empty()) {
     return finishEarly(o, EarlyEnd{kExitUsage, "usage", wrong}, elapsed(), 0, io);
   }
-  const int reachable = static_cast<int>(FloodFill(maze, o.start).cells().size());
+  const int reachable = static_cast<int>(FloodFill(maze, o.run.start).cells().size());
 
   std::string error;
   auto kit = KitDirectory::create(&error);
@@ -170,27 +172,19 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
     return finishEarly(o, EarlyEnd{kExitInternal, "internal_fault", error}, elapsed(), reachable,
                        io);
 
-  RunConfig config;
+  RunConfig config = o.run;
   config.maze = maze;
-  config.start = o.start;
-  config.heading = o.heading;
-  config.io_version = o.io;
-  config.robot = o.robot;
-  config.seed = o.seed;
   // The picture needs the paths, so a run with a picture always keeps a trace.
-  config.trace_path = !o.trace_path.empty() ? absolute(o.trace_path)
-                      : !o.svg_path.empty() ? kit->scratchTracePath()
-                                            : std::string();
-  config.max_sim_seconds = o.max_sim_seconds;
-  config.paced_factor = o.paced;
-  config.faults = o.faults;
+  config.trace_path = !o.run.trace_path.empty() ? absolute(o.run.trace_path)
+                      : !o.svg_path.empty()     ? kit->scratchTracePath()
+                                                : std::string();
   config.io_board_name = kSimBoardName;
   config.io_board_path = kSimBoardPath;
-  config.signal_number = o.signal_number;
-  config.signal_at_seconds = o.signal_at_seconds;
-  if (auto end = prepareKit(*kit, o, config)) return finishEarly(o, *end, elapsed(), reachable, io);
+  if (auto end = prepareKit(*kit, o.hdt_path, config)) {
+    return finishEarly(o, *end, elapsed(), reachable, io);
+  }
 
-  auto status_map = RunStatusMap::create(kit->statusPath(), o.start, &error);
+  auto status_map = RunStatusMap::create(kit->statusPath(), config.start, &error);
   if (!status_map)
     return finishEarly(o, EarlyEnd{kExitInternal, "internal_fault", error}, elapsed(), reachable,
                        io);
@@ -204,20 +198,20 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   session.input = o.target ? InputMode::Target : o.goal ? InputMode::Goal : InputMode::PassThrough;
   if (o.target) session.target = *o.target;
   if (o.goal) session.goal = *o.goal;
-  session.start = o.start;
-  session.heading = o.heading;
+  session.start = config.start;
+  session.heading = config.heading;
   session.watchdog_seconds = o.watchdog_seconds;
-  session.max_sim_seconds = o.max_sim_seconds;
+  session.max_sim_seconds = config.max_sim_seconds;
 
   const SessionOutcome outcome = runProgramSession(session, status, io);
   const int exit_status = exitStatusFor(outcome, static_cast<AbortCode>(status.abort_code.load()));
   RunSummary summary = summarize(outcome, status, exit_status);
-  summary.seed = o.seed;
-  summary.io = o.io;
+  summary.seed = config.seed;
+  summary.io = config.io_version;
   summary.cells_reachable = reachable;
   if (o.goal) summary.target_cell = *o.goal, summary.target_reached = summary.final_cell == *o.goal;
 
-  if (!o.svg_path.empty()) writePicture(o, maze, config, outcome, status, io);
+  if (!o.svg_path.empty()) writePicture(config, o.svg_path, outcome, status, io);
   summary.wall_seconds = elapsed();
   return finish(summary, o.summary_path, io);
 }

@@ -9,6 +9,7 @@
 #include "sim/launcher/child_process.h"
 #include "sim/launcher/goal_to_target.h"
 #include "sim/run/run_status.h"
+#include "sim/run/sim_config.h"
 
 namespace sim {
 
@@ -31,7 +32,7 @@ struct SessionOptions {
   Cell start;
   Side heading = Side::North;
   double watchdog_seconds = 10.0;
-  double max_sim_seconds = 6 * 3600.0;
+  double max_sim_seconds = kDefaultMaxSimSeconds;
   // How long a child whose simulated time passed the cap may take to end by itself.
   double cap_grace_seconds = 2.0;
 };

@@ -44,9 +44,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   } else if (o.maze_source == sim::MazeSource::Generated) {
-    maze = sim::generateMaze(o.generate_width, o.generate_height, o.seed);
+    maze = sim::generateMaze(o.generate_width, o.generate_height, o.run.seed);
   }
-  const sim::WallCheck check = sim::checkReportWalls(maze, o.start, o.heading, output);
+  const sim::WallCheck check = sim::checkReportWalls(maze, o.run.start, o.run.heading, output);
   if (check.ok) {
     std::puts("yes");
     return 0;

@@ -17,6 +17,9 @@ namespace sim {
 
 inline constexpr const char* kConfigEnvVar = "MAZE_SIM_CONFIG";
 
+// Six hours: far beyond any whole job in a 32 x 32 maze, so only a run stuck for good meets it.
+inline constexpr double kDefaultMaxSimSeconds = 6 * 3600.0;
+
 struct RunConfig {
   Maze maze;  // its walls; a file's S and G marks are not carried
   Cell start;
@@ -25,7 +28,7 @@ struct RunConfig {
   RobotProfile robot = RobotProfile::Ideal;
   uint64_t seed = 1;
   std::string trace_path;  // empty: no trace
-  double max_sim_seconds = 6 * 3600.0;
+  double max_sim_seconds = kDefaultMaxSimSeconds;
   double paced_factor =
       0.0;  // 0: flat out; otherwise simulated time runs this many times wall time
   std::string io_board_name;        // the name usbSearch prints for the simulated IO board

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -21,15 +22,18 @@ TEST(CommandLine, DefaultsAreTheBuiltInMazeFromTheSouthWestCornerFacingNorth) {
   ASSERT_EQ(p.kind, ParsedCommandLine::Kind::Run) << p.text;
   const LaunchOptions& o = p.options;
   EXPECT_EQ(o.maze_source, MazeSource::BuiltIn);
-  EXPECT_EQ(o.seed, 1u);
-  EXPECT_EQ(o.start, (Cell{0, 0}));
-  EXPECT_EQ(o.heading, Side::North);
-  EXPECT_EQ(o.io, 8);
-  EXPECT_EQ(o.robot, RobotProfile::Ideal);
+  EXPECT_EQ(o.run.seed, 1u);
+  EXPECT_EQ(o.run.start, (Cell{0, 0}));
+  EXPECT_EQ(o.run.heading, Side::North);
+  EXPECT_EQ(o.run.io_version, 8);
+  EXPECT_EQ(o.run.robot, RobotProfile::Ideal);
   EXPECT_FALSE(o.target);
   EXPECT_FALSE(o.goal);
-  EXPECT_EQ(o.paced, 0);
-  EXPECT_GE(o.max_sim_seconds, 3 * 3600.0);
+  EXPECT_EQ(o.run.paced_factor, 0);
+  EXPECT_GE(o.run.max_sim_seconds, 3 * 3600.0);
+  // Nothing asked for, nothing changed: the run is configured by the configuration's own
+  // defaults.
+  EXPECT_EQ(o.run, RunConfig{});
 }
 
 TEST(CommandLine, ReadsEveryOption) {
@@ -58,24 +62,28 @@ TEST(CommandLine, ReadsEveryOption) {
                                      "--max-sim-seconds",
                                      "600",
                                      "--watchdog-seconds",
-                                     "3"});
+                                     "3",
+                                     "--signal",
+                                     "TERM@12.5"});
   ASSERT_EQ(p.kind, ParsedCommandLine::Kind::Run) << p.text;
   const LaunchOptions& o = p.options;
   EXPECT_EQ(o.maze_source, MazeSource::Generated);
   EXPECT_EQ(o.generate_width, 16);
   EXPECT_EQ(o.generate_height, 8);
-  EXPECT_EQ(o.seed, 42u);
-  EXPECT_EQ(o.start, (Cell{3, 2}));
-  EXPECT_EQ(o.heading, Side::West);
-  EXPECT_EQ(o.io, 7);
+  EXPECT_EQ(o.run.seed, 42u);
+  EXPECT_EQ(o.run.start, (Cell{3, 2}));
+  EXPECT_EQ(o.run.heading, Side::West);
+  EXPECT_EQ(o.run.io_version, 7);
   EXPECT_EQ(o.goal, (Cell{15, 7}));
-  EXPECT_EQ(o.robot, RobotProfile::Realistic);
-  EXPECT_EQ(o.trace_path, "t.tsv");
+  EXPECT_EQ(o.run.robot, RobotProfile::Realistic);
+  EXPECT_EQ(o.run.trace_path, "t.tsv");
   EXPECT_EQ(o.svg_path, "p.svg");
   EXPECT_EQ(o.summary_path, "s.json");
-  EXPECT_EQ(o.paced, 2.5);
-  EXPECT_EQ(o.max_sim_seconds, 600);
+  EXPECT_EQ(o.run.paced_factor, 2.5);
+  EXPECT_EQ(o.run.max_sim_seconds, 600);
   EXPECT_EQ(o.watchdog_seconds, 3);
+  EXPECT_EQ(o.run.signal_number, SIGTERM);
+  EXPECT_EQ(o.run.signal_at_seconds, 12.5);
 }
 
 TEST(CommandLine, TargetIsTakenAsTyped) {
