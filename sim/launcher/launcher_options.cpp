@@ -185,7 +185,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       ->type_name("S")
       ->check(positive());
 
-  app.add_option("--fault", o.run.faults,
+  // The check is the one reading of each spec: it keeps the fault it read, in order.
+  std::vector<std::string> fault_specs;
+  app.add_option("--fault", fault_specs,
                  "inject a fault (repeatable): tof-fail:SENSOR, tof-timeout:P, noise:SD, "
                  "i2c-dead:ADDR, wheel-stall:WHEEL, wheel-slip:WHEEL:F, board:refuse, "
                  "board:silent, board:garbage:P (each with an optional @T, simulated s), "
@@ -195,9 +197,11 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       ->type_name("SPEC")
       ->take_all()
       ->check(CLI::Validator(
-          [](std::string& spec) {
-            std::string why;
-            return parseFault(spec, &why) ? std::string() : why;
+          [&o](std::string& spec) {
+            Expected<Fault> fault = parseFault(spec);
+            if (!fault) return fault.message();
+            o.run.faults.push_back(*fault);
+            return std::string();
           },
           "SPEC"));
 
@@ -248,11 +252,11 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     parsePair(goal, g.x, g.y);
     o.goal = g;
   }
-  for (const std::string& spec : o.run.faults) {
-    const int needs = faultIoVersion(parseFault(spec, nullptr)->kind);
+  for (size_t i = 0; i < o.run.faults.size(); ++i) {
+    const int needs = faultIoVersion(o.run.faults[i].kind);
     if (needs != 0 && needs != o.run.io_version) {
       result.kind = ParsedCommandLine::Kind::UsageError;
-      result.text = "--fault " + spec + " needs --io " + std::to_string(needs);
+      result.text = "--fault " + fault_specs[i] + " needs --io " + std::to_string(needs);
       return result;
     }
   }

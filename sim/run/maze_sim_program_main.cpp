@@ -149,10 +149,7 @@ class SimulatedRobot {
 
   void scheduleFaults() {
     for (size_t i = 0; i < config_.faults.size(); ++i) {
-      std::string why;
-      const std::optional<Fault> f = parseFault(config_.faults[i], &why);
-      if (!f) failStart(why);
-      faults_.push_back({*f, faultSeed(config_.seed, static_cast<int>(i))});
+      faults_.push_back({config_.faults[i], faultSeed(config_.seed, static_cast<int>(i))});
     }
     applyDueFaults(0);  // those from time 0 are in place before the program's first call
   }

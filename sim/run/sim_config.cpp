@@ -18,6 +18,16 @@ std::optional<int> stopSignalFromName(const std::string& name) {
   return std::nullopt;
 }
 
+namespace {
+
+std::vector<std::string> faultSpecs(const std::vector<Fault>& faults) {
+  std::vector<std::string> specs;
+  for (const Fault& f : faults) specs.push_back(formatFault(f));
+  return specs;
+}
+
+}  // namespace
+
 void to_json(nlohmann::json& j, const RunConfig& c) {
   j = nlohmann::json{
       // Walls as in the binary maze format: one entry per cell, x * height + y.
@@ -32,7 +42,7 @@ void to_json(nlohmann::json& j, const RunConfig& c) {
       {"max_sim_seconds", c.max_sim_seconds},
       {"paced", c.paced_factor},
       {"io_board", {{"name", c.io_board_name}, {"path", c.io_board_path}}},
-      {"faults", c.faults},
+      {"faults", faultSpecs(c.faults)},
   };
   if (c.signal_number != 0) {
     j["signal"] = {{"number", c.signal_number}, {"at_seconds", c.signal_at_seconds}};
@@ -95,10 +105,10 @@ void from_json(const nlohmann::json& j, RunConfig& c) {
   if (!(r.paced_factor >= 0)) throw std::invalid_argument("paced is negative");
   r.io_board_name = j.at("io_board").at("name").get<std::string>();
   r.io_board_path = j.at("io_board").at("path").get<std::string>();
-  r.faults = j.value("faults", std::vector<std::string>{});
-  for (const std::string& spec : r.faults) {
-    std::string why;
-    if (!parseFault(spec, &why)) throw std::invalid_argument(why);
+  for (const std::string& spec : j.value("faults", std::vector<std::string>{})) {
+    const Expected<Fault> fault = parseFault(spec);
+    if (!fault) throw std::invalid_argument(fault.message());
+    r.faults.push_back(*fault);
   }
   if (j.contains("signal")) {
     const auto& signal = j.at("signal");

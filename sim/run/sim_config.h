@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/run/fault_spec.h"
 #include "sim/world/maze.h"
 #include "sim/world/robot_profile.h"
 
@@ -31,9 +32,9 @@ struct RunConfig {
   double max_sim_seconds = kDefaultMaxSimSeconds;
   double paced_factor =
       0.0;  // 0: flat out; otherwise simulated time runs this many times wall time
-  std::string io_board_name;        // the name usbSearch prints for the simulated IO board
-  std::string io_board_path;        // the device path that leads to it
-  std::vector<std::string> faults;  // --fault specs, in command-line order
+  std::string io_board_name;  // the name usbSearch prints for the simulated IO board
+  std::string io_board_path;  // the device path that leads to it
+  std::vector<Fault> faults;  // in command-line order
   // A stop signal the machine raises in the program when simulated time reaches
   // signal_at_seconds; 0: none.
   int signal_number = 0;

@@ -64,7 +64,11 @@ TEST(CommandLine, ReadsEveryOption) {
                                      "--watchdog-seconds",
                                      "3",
                                      "--signal",
-                                     "TERM@12.5"});
+                                     "TERM@12.5",
+                                     "--fault",
+                                     "wheel-slip:right:0.25@3",
+                                     "--fault",
+                                     "noise:5"});
   ASSERT_EQ(p.kind, ParsedCommandLine::Kind::Run) << p.text;
   const LaunchOptions& o = p.options;
   EXPECT_EQ(o.maze_source, MazeSource::Generated);
@@ -84,6 +88,23 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(o.watchdog_seconds, 3);
   EXPECT_EQ(o.run.signal_number, SIGTERM);
   EXPECT_EQ(o.run.signal_at_seconds, 12.5);
+  // Faults as typed values, in command-line order.
+  ASSERT_EQ(o.run.faults.size(), 2u);
+  EXPECT_EQ(o.run.faults[0], *parseFault("wheel-slip:right:0.25@3"));
+  EXPECT_EQ(o.run.faults[0].kind, FaultKind::WheelSlip);
+  EXPECT_EQ(o.run.faults[0].from_s, 3);
+  EXPECT_EQ(o.run.faults[1].kind, FaultKind::Noise);
+}
+
+TEST(CommandLine, FaultsAreCheckedAsTheyAreReadAndMatchedToTheRobot) {
+  const ParsedCommandLine bad = parse({"--fault", "smoke:1"});
+  EXPECT_EQ(bad.kind, ParsedCommandLine::Kind::UsageError);
+  EXPECT_EQ(bad.text, "--fault: bad fault 'smoke:1': unknown fault or wrong number of fields");
+  const ParsedCommandLine wrong_robot =
+      parse({"--io", "7", "--fault", "noise:5", "--fault", "tof-fail:front"});
+  EXPECT_EQ(wrong_robot.kind, ParsedCommandLine::Kind::UsageError);
+  EXPECT_EQ(wrong_robot.text, "--fault tof-fail:front needs --io 8");
+  EXPECT_EQ(parse({"--io", "7", "--fault", "board:silent@5"}).kind, ParsedCommandLine::Kind::Run);
 }
 
 TEST(CommandLine, TargetIsTakenAsTyped) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,6 +33,9 @@ RunConfig sampleConfig() {
   c.paced_factor = 2.5;
   c.io_board_name = kSimBoardName;
   c.io_board_path = kSimBoardPath;
+  c.faults = {*parseFault("board:garbage:0.1@2.5"), *parseFault("wheel-slip:left:0.3")};
+  c.signal_number = SIGTERM;
+  c.signal_at_seconds = 60.5;
   return c;
 }
 
@@ -80,6 +84,8 @@ TEST(RunConfig, RejectsBrokenFieldsWithAMessage) {
          j["start"] = {0.5, 0};
        }},
       {"io huge", [](nlohmann::json& j) { j["io"] = -1e20; }},
+      {"bad fault", [](nlohmann::json& j) { j["faults"][1] = "wheel-slip:left:1"; }},
+      {"bad signal", [](nlohmann::json& j) { j["signal"]["number"] = 9; }},
   };
   auto kit = KitDirectory::create(nullptr);
   ASSERT_TRUE(kit);
