@@ -34,9 +34,10 @@ void say(const SessionIo& io, const std::string& text) {
 
 // The last steps of every run, also of one cut short: the summary file, then the status line.
 int finish(RunSummary summary, const std::string& summary_path, const SessionIo& io) {
-  std::string error;
-  if (!summary_path.empty() && !writeSummaryFile(summary, summary_path, &error)) {
-    say(io, "maze-sim: " + error + "\n");
+  if (!summary_path.empty()) {
+    if (const Expected<void> written = writeSummaryFile(summary, summary_path); !written) {
+      say(io, "maze-sim: " + written.message() + "\n");
+    }
   }
   say(io, summaryStatusLine(summary));
   return summary.exit_status;
@@ -108,9 +109,11 @@ std::optional<EarlyEnd> prepareKit(const KitDirectory& kit, const std::string& h
       (hdt_path.empty()
            ? kit.writeDescription(robotDescription(config.io_version, config.robot), &error)
            : kit.copyDescription(hdt_path, &error)) &&
-      kit.writeUsbSearch(usbSearchLine(config.io_board_name, config.io_board_path), &error) &&
-      writeRunConfig(config, kit.configPath(), &error);
+      kit.writeUsbSearch(usbSearchLine(config.io_board_name, config.io_board_path), &error);
   if (!ok) return EarlyEnd{kExitInternal, "internal_fault", error};
+  if (const Expected<void> written = writeRunConfig(config, kit.configPath()); !written) {
+    return EarlyEnd{kExitInternal, "internal_fault", written.message()};
+  }
   return std::nullopt;
 }
 

@@ -6,8 +6,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "sim/core/expected.h"
 #include "sim/world/maze.h"
 
 namespace sim {
@@ -31,8 +30,10 @@ struct RunSummary {
   int motor_right = 0;
 };
 
-nlohmann::json summaryJson(const RunSummary& s);
+// The summary file: a JSON object of the fields above (target_cell and aborted null when
+// there are none; the motors as motors_at_end).
+std::string summaryText(const RunSummary& s);
 std::string summaryStatusLine(const RunSummary& s);  // "maze-sim: key=value ...\n"
-bool writeSummaryFile(const RunSummary& s, const std::string& path, std::string* error);
+Expected<void> writeSummaryFile(const RunSummary& s, const std::string& path);
 
 }  // namespace sim

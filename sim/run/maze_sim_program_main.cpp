@@ -305,9 +305,8 @@ void finishAtExit() {
 
 // Runs before main: the program's first platform call finds the machine in place.
 const bool g_booted = [] {
-  std::string error;
-  std::optional<RunConfig> config = readRunConfigFromEnvironment(&error);
-  if (!config) failStart(error);
+  Expected<RunConfig> config = readRunConfigFromEnvironment();
+  if (!config) failStart(config.message());
   // Never destroyed: the program may still call the platform from its own exit handlers.
   g_robot = new SimulatedRobot(std::move(*config));
   installMachine(&g_robot->machine());

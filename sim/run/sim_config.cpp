@@ -3,8 +3,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include "sim/run/fault_spec.h"
 #include "sim/world/maze_files.h"
@@ -26,10 +29,8 @@ std::vector<std::string> faultSpecs(const std::vector<Fault>& faults) {
   return specs;
 }
 
-}  // namespace
-
-void to_json(nlohmann::json& j, const RunConfig& c) {
-  j = nlohmann::json{
+nlohmann::json toJson(const RunConfig& c) {
+  nlohmann::json j{
       // Walls as in the binary maze format: one entry per cell, x * height + y.
       {"maze",
        {{"width", c.maze.width()}, {"height", c.maze.height()}, {"cells", cellWallBytes(c.maze)}}},
@@ -47,9 +48,8 @@ void to_json(nlohmann::json& j, const RunConfig& c) {
   if (c.signal_number != 0) {
     j["signal"] = {{"number", c.signal_number}, {"at_seconds", c.signal_at_seconds}};
   }
+  return j;
 }
-
-namespace {
 
 // An integer field within the range of T. The library's own conversion would cast a
 // fractional or out-of-range number, which is undefined for a floating value.
@@ -67,9 +67,9 @@ T integerField(const nlohmann::json& value, const char* what) {
   return value.get<T>();
 }
 
-}  // namespace
-
-void from_json(const nlohmann::json& j, RunConfig& c) {
+// The library's accessors throw on a missing field or a wrong type, and so does each check
+// here; parseRunConfig turns every one into the message, so nothing leaves this file.
+RunConfig fromJson(const nlohmann::json& j) {
   RunConfig r;
   const auto& maze = j.at("maze");
   const int width = integerField<int>(maze.at("width"), "maze width");
@@ -119,41 +119,44 @@ void from_json(const nlohmann::json& j, RunConfig& c) {
     r.signal_at_seconds = signal.at("at_seconds").get<double>();
     if (!(r.signal_at_seconds >= 0)) throw std::invalid_argument("signal time is negative");
   }
-  c = std::move(r);
+  return r;
 }
 
-bool writeRunConfig(const RunConfig& config, const std::string& path, std::string* error) {
-  std::ofstream out(path, std::ios::trunc);
-  out << nlohmann::json(config).dump(1) << '\n';
-  out.close();
-  if (!out) {
-    if (error) *error = "cannot write the run configuration " + path;
-    return false;
-  }
-  return true;
+}  // namespace
+
+std::string runConfigText(const RunConfig& config) {
+  return toJson(config).dump(1) + "\n";
 }
 
-std::optional<RunConfig> readRunConfig(const std::string& path, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    if (error) *error = "cannot open the run configuration " + path;
-    return std::nullopt;
-  }
+Expected<RunConfig> parseRunConfig(std::string_view text) {
   try {
-    return nlohmann::json::parse(in).get<RunConfig>();
+    return fromJson(nlohmann::json::parse(text));
   } catch (const std::exception& e) {
-    if (error) *error = "bad run configuration " + path + ": " + e.what();
-    return std::nullopt;
+    return Error{e.what()};
   }
 }
 
-std::optional<RunConfig> readRunConfigFromEnvironment(std::string* error) {
+Expected<void> writeRunConfig(const RunConfig& config, const std::string& path) {
+  std::ofstream out(path, std::ios::trunc);
+  out << runConfigText(config);
+  out.close();
+  if (!out) return Error{"cannot write the run configuration " + path};
+  return {};
+}
+
+Expected<RunConfig> readRunConfig(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error{"cannot open the run configuration " + path};
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Expected<RunConfig> config = parseRunConfig(text);
+  if (!config) return Error{"bad run configuration " + path + ": " + config.message()};
+  return config;
+}
+
+Expected<RunConfig> readRunConfigFromEnvironment() {
   const char* path = std::getenv(kConfigEnvVar);
-  if (path == nullptr || path[0] == '\0') {
-    if (error) *error = std::string(kConfigEnvVar) + " is not set";
-    return std::nullopt;
-  }
-  return readRunConfig(path, error);
+  if (path == nullptr || path[0] == '\0') return Error{std::string(kConfigEnvVar) + " is not set"};
+  return readRunConfig(path);
 }
 
 }  // namespace sim

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "sim/core/expected.h"
 #include "sim/run/fault_spec.h"
 #include "sim/world/maze.h"
 #include "sim/world/robot_profile.h"
@@ -46,13 +46,15 @@ struct RunConfig {
 // SIGINT, SIGTERM or SIGHUP from "INT", "TERM" or "HUP"; nothing for any other name.
 std::optional<int> stopSignalFromName(const std::string& name);
 
-void to_json(nlohmann::json& j, const RunConfig& c);
-// Throws nlohmann::json::exception or std::invalid_argument on a field missing or out of range.
-void from_json(const nlohmann::json& j, RunConfig& c);
+// The configuration's file form, a JSON document, and the configuration it holds. A field
+// missing or out of range is an error that names it.
+std::string runConfigText(const RunConfig& config);
+Expected<RunConfig> parseRunConfig(std::string_view text);
 
-bool writeRunConfig(const RunConfig& config, const std::string& path, std::string* error);
-std::optional<RunConfig> readRunConfig(const std::string& path, std::string* error);
+Expected<void> writeRunConfig(const RunConfig& config, const std::string& path);
+// The messages name the file.
+Expected<RunConfig> readRunConfig(const std::string& path);
 // The configuration the launcher named in MAZE_SIM_CONFIG.
-std::optional<RunConfig> readRunConfigFromEnvironment(std::string* error);
+Expected<RunConfig> readRunConfigFromEnvironment();
 
 }  // namespace sim

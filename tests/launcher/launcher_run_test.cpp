@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "sim/launcher/robot_description.h"
 #include "sim/report/program_report.h"
 

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "sim/launcher/kit_directory.h"
 #include "sim/launcher/robot_description.h"
 #include "sim/run/run_status.h"
@@ -43,10 +45,9 @@ TEST(RunConfig, RoundTripsThroughItsFile) {
   auto kit = KitDirectory::create(nullptr);
   ASSERT_TRUE(kit);
   const RunConfig c = sampleConfig();
-  ASSERT_TRUE(writeRunConfig(c, kit->configPath(), nullptr));
-  std::string error;
-  const auto back = readRunConfig(kit->configPath(), &error);
-  ASSERT_TRUE(back) << error;
+  ASSERT_TRUE(writeRunConfig(c, kit->configPath()));
+  const auto back = readRunConfig(kit->configPath());
+  ASSERT_TRUE(back) << back.message();
   EXPECT_EQ(*back, c);
 }
 
@@ -90,16 +91,20 @@ TEST(RunConfig, RejectsBrokenFieldsWithAMessage) {
   auto kit = KitDirectory::create(nullptr);
   ASSERT_TRUE(kit);
   for (const Case& c : cases) {
-    nlohmann::json j = sampleConfig();
+    nlohmann::json j = nlohmann::json::parse(runConfigText(sampleConfig()));
     c.spoil(j);
     std::ofstream(kit->configPath()) << j.dump();
-    std::string error;
-    EXPECT_FALSE(readRunConfig(kit->configPath(), &error)) << c.name;
-    EXPECT_NE(error.find(kit->configPath()), std::string::npos) << c.name << ": " << error;
+    const auto read = readRunConfig(kit->configPath());
+    ASSERT_FALSE(read) << c.name;
+    EXPECT_EQ(read.message().rfind("bad run configuration " + kit->configPath() + ": ", 0), 0u)
+        << c.name << ": " << read.message();
   }
   std::ofstream(kit->configPath()) << "{ not json";
-  EXPECT_FALSE(readRunConfig(kit->configPath(), nullptr));
-  EXPECT_FALSE(readRunConfig(kit->root() + "/missing.json", nullptr));
+  EXPECT_FALSE(readRunConfig(kit->configPath()));
+  const auto missing = readRunConfig(kit->root() + "/missing.json");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.message(),
+            "cannot open the run configuration " + kit->root() + "/missing.json");
 }
 
 TEST(RunStatus, BothMappingsSeeOneRecordAcrossProcesses) {

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 namespace sim {
 namespace {
 
@@ -62,7 +64,7 @@ TEST(Summary, HoldsExactlyTheAgreedFields) {
   s.final_cell = {3, 2};
   s.target_cell = Cell{3, 2};
   s.target_reached = true;
-  const nlohmann::json j = summaryJson(s);
+  const nlohmann::json j = nlohmann::json::parse(summaryText(s));
   std::set<std::string> keys;
   for (const auto& [k, v] : j.items()) keys.insert(k);
   EXPECT_EQ(keys, (std::set<std::string>{"seed", "io", "cells_reachable", "cells_visited", "moves",
@@ -85,7 +87,7 @@ TEST(Summary, HoldsExactlyTheAgreedFields) {
   s.target_cell.reset();
   s.target_reached = false;
   s.aborted = "watchdog: simulated time stood still";
-  const nlohmann::json k = summaryJson(s);
+  const nlohmann::json k = nlohmann::json::parse(summaryText(s));
   EXPECT_TRUE(k["target_cell"].is_null());
   EXPECT_EQ(k["aborted"], "watchdog: simulated time stood still");
 }
