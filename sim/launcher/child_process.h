@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "sim/core/expected.h"
+
 namespace sim {
 
 struct ChildExit {
@@ -26,7 +28,7 @@ struct ChildSpec {
 
 class ChildProcess {
  public:
-  static std::optional<ChildProcess> start(const ChildSpec& spec, std::string* error);
+  static Expected<ChildProcess> start(const ChildSpec& spec);
 
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&&) = delete;

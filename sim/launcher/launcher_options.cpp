@@ -99,8 +99,8 @@ std::string cellText(Cell c) {
 
 }  // namespace
 
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
-  ParsedCommandLine result;
+Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
+  CommandLine result;
   LaunchOptions& o = result.options;
   CLI::App app(kDescription, "maze-sim");
   app.footer(kFooter);
@@ -224,13 +224,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    result.kind = ParsedCommandLine::Kind::Help;
-    result.text = app.help();
+    result.help = app.help();
     return result;
   } catch (const CLI::ParseError& e) {
-    result.kind = ParsedCommandLine::Kind::UsageError;
-    result.text = e.what();
-    return result;
+    return Error{e.what()};
   }
 
   if (!o.maze_path.empty()) o.maze_source = MazeSource::File;
@@ -255,21 +252,19 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   for (size_t i = 0; i < o.run.faults.size(); ++i) {
     const int needs = faultIoVersion(o.run.faults[i].kind);
     if (needs != 0 && needs != o.run.io_version) {
-      result.kind = ParsedCommandLine::Kind::UsageError;
-      result.text = "--fault " + fault_specs[i] + " needs --io " + std::to_string(needs);
-      return result;
+      return Error{"--fault " + fault_specs[i] + " needs --io " + std::to_string(needs)};
     }
   }
   return result;
 }
 
-std::string checkAgainstMaze(const LaunchOptions& o, const Maze& maze) {
+Expected<void> checkAgainstMaze(const LaunchOptions& o, const Maze& maze) {
   const std::string size = std::to_string(maze.width()) + " x " + std::to_string(maze.height());
   if (!maze.contains(o.run.start)) {
-    return "--start " + cellText(o.run.start) + " lies outside the " + size + " maze";
+    return Error{"--start " + cellText(o.run.start) + " lies outside the " + size + " maze"};
   }
   if (o.goal && !maze.contains(*o.goal)) {
-    return "--goal " + cellText(*o.goal) + " lies outside the " + size + " maze";
+    return Error{"--goal " + cellText(*o.goal) + " lies outside the " + size + " maze"};
   }
   return {};
 }

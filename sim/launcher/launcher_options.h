@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/core/expected.h"
 #include "sim/launcher/goal_to_target.h"
 #include "sim/run/sim_config.h"
 
@@ -29,17 +30,17 @@ struct LaunchOptions {
   double watchdog_seconds = 10.0;
 };
 
-struct ParsedCommandLine {
-  enum class Kind { Run, Help, UsageError } kind = Kind::Run;
+// What a command line asks for: a run with these options, or only the help text.
+struct CommandLine {
   LaunchOptions options;
-  std::string text;  // the help text, or what is wrong
+  std::optional<std::string> help;  // --help or -h: the text to print, and nothing to run
 };
 
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
+// A usage error's message says what is wrong ("--io: 9 not in {7,8}").
+Expected<CommandLine> parseCommandLine(int argc, const char* const* argv);
 
-// What is wrong with options that only the maze can tell (a start or goal outside it);
-// empty when nothing is.
-std::string checkAgainstMaze(const LaunchOptions& options, const Maze& maze);
+// What only the maze can tell is wrong with the options: a start or goal outside it.
+Expected<void> checkAgainstMaze(const LaunchOptions& options, const Maze& maze);
 
 // The --summary file named on a command line that did not parse, so even a usage error
 // leaves its summary; empty when none is named.

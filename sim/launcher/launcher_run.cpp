@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <variant>
 
 #include "sim/launcher/kit_directory.h"
 #include "sim/launcher/robot_description.h"
@@ -72,7 +71,9 @@ int finishEarly(const LaunchOptions& o, const EarlyEnd& end, double wall_seconds
   return finish(s, o.summary_path, io);
 }
 
-std::variant<Maze, EarlyEnd> chooseMaze(const LaunchOptions& o) {
+// The maze the options name. A file's message names the file and, in a drawing, the line
+// and column of the first fault.
+Expected<Maze> chooseMaze(const LaunchOptions& o) {
   switch (o.maze_source) {
     case MazeSource::BuiltIn:
       return builtinMaze();
@@ -81,40 +82,19 @@ std::variant<Maze, EarlyEnd> chooseMaze(const LaunchOptions& o) {
     case MazeSource::File:
       break;
   }
-  try {
-    return readMazeFile(o.maze_path);
-  } catch (const MazeFileError& err) {
-    std::string where = o.maze_path;
-    if (err.line() > 0) where += ":" + std::to_string(err.line());
-    if (err.column() > 0) where += ":" + std::to_string(err.column());
-    // The reader's message names the file and the place again; say them once.
-    std::string why = err.what();
-    const auto drop = [&why](const std::string& prefix) {
-      if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
-    };
-    drop(o.maze_path + ": ");
-    if (err.line() > 0 && err.column() > 0) {
-      drop("line " + std::to_string(err.line()) + ", column " + std::to_string(err.column()) +
-           ": ");
-    }
-    return EarlyEnd{kExitMalformedMaze, "malformed_maze",
-                    "malformed maze file " + where + ": " + why};
-  }
+  Expected<Maze> maze = readMazeFile(o.maze_path);
+  if (!maze) return Error{"malformed maze file " + maze.message()};
+  return maze;
 }
 
-std::optional<EarlyEnd> prepareKit(const KitDirectory& kit, const std::string& hdt_path,
-                                   const RunConfig& config) {
-  std::string error;
-  const bool ok =
-      (hdt_path.empty()
-           ? kit.writeDescription(robotDescription(config.io_version, config.robot), &error)
-           : kit.copyDescription(hdt_path, &error)) &&
-      kit.writeUsbSearch(usbSearchLine(config.io_board_name, config.io_board_path), &error);
-  if (!ok) return EarlyEnd{kExitInternal, "internal_fault", error};
-  if (const Expected<void> written = writeRunConfig(config, kit.configPath()); !written) {
-    return EarlyEnd{kExitInternal, "internal_fault", written.message()};
-  }
-  return std::nullopt;
+Expected<void> prepareKit(const KitDirectory& kit, const std::string& hdt_path,
+                          const RunConfig& config) {
+  Expected<void> done =
+      hdt_path.empty() ? kit.writeDescription(robotDescription(config.io_version, config.robot))
+                       : kit.copyDescription(hdt_path);
+  if (done) done = kit.writeUsbSearch(usbSearchLine(config.io_board_name, config.io_board_path));
+  if (done) done = writeRunConfig(config, kit.configPath());
+  return done;
 }
 
 void writePicture(const RunConfig& config, const std::string& svg_path,
@@ -141,9 +121,9 @@ void writePicture(const RunConfig& config, const std::string& svg_path,
     picture.recorded_walls = recordedWallsInTrueFrame(report.walls, *frame);
   if (!config.trace_path.empty()) readPathsFromTrace(config.trace_path, picture);
 
-  // The picture writer.
-  std::string error;
-  if (!writeRunPicture(picture, svg_path, &error)) say(io, "maze-sim: " + error + "\n");
+  if (const Expected<void> written = writeRunPicture(picture, svg_path); !written) {
+    say(io, "maze-sim: " + written.message() + "\n");
+  }
 }
 
 }  // namespace
@@ -161,19 +141,26 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   };
 
-  auto chosen = chooseMaze(o);
-  if (auto* end = std::get_if<EarlyEnd>(&chosen)) return finishEarly(o, *end, elapsed(), 0, io);
-  const Maze maze = std::get<Maze>(std::move(chosen));
-  if (const std::string wrong = checkAgainstMaze(o, maze); !wrong.empty()) {
-    return finishEarly(o, EarlyEnd{kExitUsage, "usage", wrong}, elapsed(), 0, io);
+  Expected<Maze> chosen = chooseMaze(o);
+  if (!chosen) {
+    const bool from_file = o.maze_source == MazeSource::File;
+    return finishEarly(o,
+                       EarlyEnd{from_file ? kExitMalformedMaze : kExitUsage,
+                                from_file ? "malformed_maze" : "usage", chosen.message()},
+                       elapsed(), 0, io);
+  }
+  const Maze& maze = *chosen;
+  if (const Expected<void> fits = checkAgainstMaze(o, maze); !fits) {
+    return finishEarly(o, EarlyEnd{kExitUsage, "usage", fits.message()}, elapsed(), 0, io);
   }
   const int reachable = static_cast<int>(FloodFill(maze, o.run.start).cells().size());
-
-  std::string error;
-  auto kit = KitDirectory::create(&error);
-  if (!kit)
-    return finishEarly(o, EarlyEnd{kExitInternal, "internal_fault", error}, elapsed(), reachable,
+  auto internalFault = [&](const std::string& message) {
+    return finishEarly(o, EarlyEnd{kExitInternal, "internal_fault", message}, elapsed(), reachable,
                        io);
+  };
+
+  Expected<KitDirectory> kit = KitDirectory::create();
+  if (!kit) return internalFault(kit.message());
 
   RunConfig config = o.run;
   config.maze = maze;
@@ -183,14 +170,13 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
                                                 : std::string();
   config.io_board_name = kSimBoardName;
   config.io_board_path = kSimBoardPath;
-  if (auto end = prepareKit(*kit, o.hdt_path, config)) {
-    return finishEarly(o, *end, elapsed(), reachable, io);
+  if (const Expected<void> ready = prepareKit(*kit, o.hdt_path, config); !ready) {
+    return internalFault(ready.message());
   }
 
+  std::string error;
   auto status_map = RunStatusMap::create(kit->statusPath(), config.start, &error);
-  if (!status_map)
-    return finishEarly(o, EarlyEnd{kExitInternal, "internal_fault", error}, elapsed(), reachable,
-                       io);
+  if (!status_map) return internalFault(error);
   RunStatus& status = status_map->status();
 
   SessionOptions session;

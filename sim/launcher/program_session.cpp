@@ -259,11 +259,10 @@ void Session::feedInput() {
 SessionOutcome Session::run() {
   const Clock::time_point started = Clock::now();
   SignalGuard signals;
-  std::string error;
-  if (auto started_child = ChildProcess::start(options_.child, &error)) {
+  if (Expected<ChildProcess> started_child = ChildProcess::start(options_.child)) {
     child_.emplace(std::move(*started_child));
   } else {
-    cutRun(SessionCut::StartFailed, error);
+    cutRun(SessionCut::StartFailed, started_child.message());
     outcome_.wall_seconds = secondsBetween(started, Clock::now());
     return std::move(outcome_);
   }

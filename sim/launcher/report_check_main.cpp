@@ -28,25 +28,29 @@ int main(int argc, char** argv) {
   // The same reading of the command line as maze-sim's own.
   std::vector<const char*> args{"maze-sim"};
   for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
-  const sim::ParsedCommandLine parsed =
+  const sim::Expected<sim::CommandLine> parsed =
       sim::parseCommandLine(static_cast<int>(args.size()), args.data());
-  if (parsed.kind != sim::ParsedCommandLine::Kind::Run) {
-    std::fprintf(stderr, "report-check: %s\n", parsed.text.c_str());
+  if (!parsed || parsed->help) {
+    std::fprintf(stderr, "report-check: %s\n",
+                 parsed ? parsed->help->c_str() : parsed.message().c_str());
     return 2;
   }
-  const sim::LaunchOptions& o = parsed.options;
-  sim::Maze maze = sim::builtinMaze();
+  const sim::LaunchOptions& o = parsed->options;
+  sim::Expected<sim::Maze> maze = sim::builtinMaze();
   if (o.maze_source == sim::MazeSource::File) {
-    try {
-      maze = sim::readMazeFile(o.maze_path);
-    } catch (const sim::MazeFileError&) {
+    maze = sim::readMazeFile(o.maze_path);
+    if (!maze) {
       std::fprintf(stderr, "report-check: cannot read the maze %s\n", o.maze_path.c_str());
       return 2;
     }
   } else if (o.maze_source == sim::MazeSource::Generated) {
     maze = sim::generateMaze(o.generate_width, o.generate_height, o.run.seed);
   }
-  const sim::WallCheck check = sim::checkReportWalls(maze, o.run.start, o.run.heading, output);
+  if (!maze) {
+    std::fprintf(stderr, "report-check: %s\n", maze.message().c_str());
+    return 2;
+  }
+  const sim::WallCheck check = sim::checkReportWalls(*maze, o.run.start, o.run.heading, output);
   if (check.ok) {
     std::puts("yes");
     return 0;

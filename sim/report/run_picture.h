@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/core/expected.h"
 #include "sim/report/program_frame.h"
 #include "sim/report/program_report.h"
 #include "sim/world/maze.h"
@@ -45,6 +46,6 @@ std::vector<CellSide> recordedWallsInTrueFrame(const WallDrawing& drawing,
 void readPathsFromTrace(const std::string& trace_path, RunPicture& picture);
 
 // Writes the picture as SVG.
-bool writeRunPicture(const RunPicture& picture, const std::string& path, std::string* error);
+Expected<void> writeRunPicture(const RunPicture& picture, const std::string& path);
 
 }  // namespace sim

@@ -37,15 +37,15 @@ std::optional<Side> sideFromLetter(std::string_view letter);
 
 class WallGrid {
  public:
-  // Every edge open. Sizes below 1 throw std::invalid_argument.
+  // Every edge open; `width` and `height` are 1 or more.
   WallGrid(int width, int height);
 
   int width() const { return width_; }
   int height() const { return height_; }
   bool contains(Cell cell) const;
 
-  // Both throw std::out_of_range for a cell outside the grid. An edge is shared: setting the
-  // east side of (x, y) sets the west side of (x + 1, y).
+  // An edge is shared: setting the east side of (x, y) sets the west side of (x + 1, y).
+  // Outside the grid nothing is open; a wall is set only on a cell of the grid.
   bool wall(Cell cell, Side side) const;
   void setWall(Cell cell, Side side, bool present);
 
@@ -70,7 +70,7 @@ class Maze {
 
   // One closed cell.
   Maze() : Maze(1, 1) {}
-  // Only the outer walls. Sizes outside 1..kMaxSide throw std::invalid_argument.
+  // Only the outer walls; `width` and `height` lie in 1..kMaxSide (the sources check them).
   Maze(int width, int height);
 
   int width() const { return walls_.width(); }
@@ -78,12 +78,14 @@ class Maze {
   bool contains(Cell cell) const { return walls_.contains(cell); }
   bool onBoundary(Cell cell, Side side) const;
 
+  // Outside the maze nothing is open.
   bool wall(Cell cell, Side side) const { return walls_.wall(cell, side); }
-  // Opening an outer edge throws std::invalid_argument: the robot must not leave the maze.
+  // Only inside the maze, and never opening an outer edge: the robot must not leave it.
   void setWall(Cell cell, Side side, bool present);
   const WallGrid& walls() const { return walls_; }
 
-  // Marks read from a file; kept for writing the file back, never used for defaults.
+  // Marks read from a file, on cells of the maze; kept for writing the file back, never
+  // used for defaults.
   const std::vector<Cell>& startMarks() const { return start_marks_; }
   const std::vector<Cell>& goalMarks() const { return goal_marks_; }
   void addStartMark(Cell cell);

@@ -17,10 +17,9 @@ bool looksBinary(std::span<const uint8_t> bytes) {
   return (bytes.size() == 256 || bytes.size() == 1024) && bytes[0] != 'o';
 }
 
-Maze parseMazeBinary(std::span<const uint8_t> bytes) {
+Expected<Maze> parseMazeBinary(std::span<const uint8_t> bytes) {
   if (bytes.size() != 256 && bytes.size() != 1024) {
-    throw MazeFileError(MazeFileError::Kind::Malformed,
-                        "a binary maze has 256 or 1024 bytes, not " + std::to_string(bytes.size()));
+    return Error{"a binary maze has 256 or 1024 bytes, not " + std::to_string(bytes.size())};
   }
   const int side = bytes.size() == 256 ? 16 : 32;
   return mazeFromCellWallBytes(side, side, bytes);

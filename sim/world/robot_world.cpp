@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <stdexcept>
+#include <string>
+
+#include "sim/world/broken_invariant.h"
 
 namespace sim {
 
@@ -33,8 +35,8 @@ NoiseParams noiseOf(RobotProfile profile) {
 
 Pose startPose(const MazeGeometry& geometry, StartPose start) {
   if (!geometry.maze().contains(start.cell)) {
-    throw std::invalid_argument("start cell " + std::to_string(start.cell.x) + "," +
-                                std::to_string(start.cell.y) + " is outside the maze");
+    brokenInvariant("start cell " + std::to_string(start.cell.x) + "," +
+                    std::to_string(start.cell.y) + " is outside the maze");
   }
   const Vec2 centre = geometry.cellCentre(start.cell);
   return {centre.x, centre.y, headingOf(start.facing)};

@@ -48,7 +48,8 @@ double headingOf(Side side);
 
 class RobotWorld : public Physics {
  public:
-  // The profile's own noise: none for ideal, realisticNoise() for realistic.
+  // The profile's own noise: none for ideal, realisticNoise() for realistic. The start cell
+  // lies in the maze.
   RobotWorld(Maze maze, const RobotParams& params, RobotProfile profile, StartPose start,
              uint64_t seed);
   // Any spread and noise (a realistic robot with all-zero noise is the nominal robot

@@ -39,7 +39,9 @@ class ContestMazes : public testing::TestWithParam<MazeRun> {};
 
 TEST_P(ContestMazes, ReportHoldsTheTrueMazeAndTheRobotEndsOnTarget) {
   const MazeRun& c = GetParam();
-  const Maze maze = sim::readMazeFile(c.maze);
+  const sim::Expected<Maze> loaded = sim::readMazeFile(c.maze);
+  ASSERT_TRUE(loaded) << loaded.message();
+  const Maze& maze = *loaded;
   // True shortest distances, -1 where unreachable.
   const sim::FloodFill truth(maze, c.start);
   auto distance = [&](Cell t) { return truth.distance(t); };

@@ -204,7 +204,8 @@ std::optional<Element> pictureOf(const std::vector<std::string>& args, int exit_
 
 TEST(RunPicture, ShowsTheMazeTheRecordedWallsAndBothPaths) {
   const std::string maze_file = dataFile("hook-3x3.txt");
-  const sim::Maze maze = sim::readMazeFile(maze_file);
+  const sim::Expected<sim::Maze> maze = sim::readMazeFile(maze_file);
+  ASSERT_TRUE(maze) << maze.message();
   const auto root = pictureOf({"--maze", maze_file, "--goal", "2,2"}, 0, "run");
   ASSERT_TRUE(root.has_value());
   EXPECT_EQ(root->name, "svg");
@@ -213,7 +214,7 @@ TEST(RunPicture, ShowsTheMazeTheRecordedWallsAndBothPaths) {
   const Element* true_walls = findByClass(*root, "true-walls");
   const Element* recorded = findByClass(*root, "recorded-walls");
   ASSERT_TRUE(true_walls && recorded);
-  EXPECT_EQ(static_cast<int>(segments(*true_walls).size()), wallEdges(maze));
+  EXPECT_EQ(static_cast<int>(segments(*true_walls).size()), wallEdges(*maze));
   // Every cell was explored, so the program recorded exactly the true walls.
   EXPECT_EQ(segments(*recorded), segments(*true_walls));
 

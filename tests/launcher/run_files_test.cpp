@@ -42,7 +42,7 @@ RunConfig sampleConfig() {
 }
 
 TEST(RunConfig, RoundTripsThroughItsFile) {
-  auto kit = KitDirectory::create(nullptr);
+  auto kit = KitDirectory::create();
   ASSERT_TRUE(kit);
   const RunConfig c = sampleConfig();
   ASSERT_TRUE(writeRunConfig(c, kit->configPath()));
@@ -88,7 +88,7 @@ TEST(RunConfig, RejectsBrokenFieldsWithAMessage) {
       {"bad fault", [](nlohmann::json& j) { j["faults"][1] = "wheel-slip:left:1"; }},
       {"bad signal", [](nlohmann::json& j) { j["signal"]["number"] = 9; }},
   };
-  auto kit = KitDirectory::create(nullptr);
+  auto kit = KitDirectory::create();
   ASSERT_TRUE(kit);
   for (const Case& c : cases) {
     nlohmann::json j = nlohmann::json::parse(runConfigText(sampleConfig()));
@@ -111,7 +111,7 @@ TEST(RunStatus, BothMappingsSeeOneRecordAcrossProcesses) {
   // The bitmap holds every cell of the largest maze.
   static_assert(RunStatus::kBitmapSide == Maze::kMaxSide);
   constexpr int kLast = RunStatus::kBitmapSide - 1;
-  auto kit = KitDirectory::create(nullptr);
+  auto kit = KitDirectory::create();
   ASSERT_TRUE(kit);
   std::string error;
   auto launcher = RunStatusMap::create(kit->statusPath(), {3, 4}, &error);
@@ -149,7 +149,7 @@ TEST(RunStatus, BothMappingsSeeOneRecordAcrossProcesses) {
 }
 
 TEST(RunStatus, RefusesAFileThatIsNotAStatusBlock) {
-  auto kit = KitDirectory::create(nullptr);
+  auto kit = KitDirectory::create();
   ASSERT_TRUE(kit);
   std::string error;
   std::ofstream(kit->statusPath()) << "short";
@@ -167,11 +167,11 @@ TEST(RunStatus, RefusesAFileThatIsNotAStatusBlock) {
 TEST(KitDirectory, HoldsAnExecutableUsbSearchAndGoesAway) {
   std::string root;
   {
-    auto kit = KitDirectory::create(nullptr);
+    auto kit = KitDirectory::create();
     ASSERT_TRUE(kit);
     root = kit->root();
     const std::string line = usbSearchLine(kSimBoardName, kSimBoardPath);
-    ASSERT_TRUE(kit->writeUsbSearch(line + "it's $HOME `x`\n", nullptr));
+    ASSERT_TRUE(kit->writeUsbSearch(line + "it's $HOME `x`\n"));
     FILE* p = popen(kit->usbSearchPath().c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;

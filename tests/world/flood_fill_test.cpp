@@ -16,7 +16,7 @@ constexpr const char* kRoundabout =
     "o---o---o---o\n";
 
 TEST(FloodFill, CountsStepsAroundTheWallsNotAcrossThem) {
-  const FloodFill fill(parseMazeText(kRoundabout), {0, 0});
+  const FloodFill fill(*parseMazeText(kRoundabout), {0, 0});
   struct Case {
     Cell cell;
     int steps;
