@@ -37,7 +37,6 @@ class ChildProcess {
   // A child still running is killed and reaped, so none outlives the launcher.
   ~ChildProcess();
 
-  pid_t pid() const { return pid_; }
   int stdinFd() const { return in_; }  // -1 once closed
   int stdoutFd() const { return out_; }
   int stderrFd() const { return err_; }

@@ -297,7 +297,6 @@ SessionOutcome Session::run() {
     if (const int sig = pending_stop_signal.exchange(0); sig != 0) {
       // A second stop ends a program that ignores the first.
       child_->sendSignal(outcome_.cut == SessionCut::Interrupted ? SIGKILL : sig);
-      outcome_.interrupt_signal = sig;
       cutRun(SessionCut::Interrupted, std::string("interrupted by signal ") + std::to_string(sig) +
                                           " (" + strsignal(sig) + ")");
     }

@@ -40,9 +40,8 @@ struct SessionOptions {
 struct SessionOutcome {
   std::optional<ChildExit> exit;  // nullopt when the child never started
   SessionCut cut = SessionCut::None;
-  int interrupt_signal = 0;  // SessionCut::Interrupted
-  std::string message;       // why the launcher cut the run, or could not start it
-  std::string output;        // the program's standard output, its first 64 MiB
+  std::string message;  // why the launcher cut the run, or could not start it
+  std::string output;   // the program's standard output, its first 64 MiB
   bool prompt_seen = false;
   std::optional<ProgramFrame> frame;  // the program's map, as seen at its prompt
   std::optional<TypedTarget> typed;   // what was typed for the program

@@ -19,7 +19,6 @@ class MazeGeometry {
   MazeGeometry(Maze maze, double pitch_mm, double wall_mm);
 
   const Maze& maze() const { return maze_; }
-  double pitch() const { return pitch_; }
 
   Vec2 cellCentre(Cell cell) const;
   // The cell holding a point, clamped into the maze.

@@ -67,7 +67,6 @@ RobotWorld::RobotWorld(Maze maze, const RobotParams& params, RobotProfile profil
     : params_(params),
       profile_(profile),
       noise_(noise),
-      start_(start),
       geometry_(std::move(maze), params.cell_pitch_mm, params.wall_thickness_mm),
       slip_random_(seed, kSlipStream),
       body_(params, spread(params.left_motor, noise, RandomStream(seed, kLeftMotorStream)),

@@ -71,15 +71,10 @@ class RobotWorld : public Physics {
 
   int64_t timeNs() const { return now_ns_; }
   const MazeGeometry& geometry() const { return geometry_; }
-  const RobotParams& params() const { return params_; }
-  RobotProfile profile() const { return profile_; }
-  const NoiseParams& noise() const { return noise_; }
-  StartPose start() const { return start_; }
 
   Pose pose() const { return body_.pose(); }
   Cell cell() const { return geometry_.cellAt({body_.pose().x_mm, body_.pose().y_mm}); }
   int netDuty(Wheel wheel) const { return body_.netDuty(wheel); }
-  double wheelSpeed(Wheel wheel) const { return body_.wheelSpeed(wheel); }
   bool atRest() const { return body_.atRest(); }
 
   // Distinct cells in the order the body's centre first entered them, the start first.
@@ -101,7 +96,6 @@ class RobotWorld : public Physics {
   RobotParams params_;
   RobotProfile profile_;
   NoiseParams noise_;
-  StartPose start_;
   MazeGeometry geometry_;
   RandomStream slip_random_;
   RobotBody body_;
