@@ -196,6 +196,21 @@ TEST(MazeBinary, ContestMazesSurviveTheBinaryFormat) {
   }
 }
 
+// The cell bytes of a maze of any shape, as the run configuration carries it: cell (x, y)
+// at x * height + y, the binary format's bits.
+TEST(MazeCellBytes, LayOutEveryCellColumnByColumnAndReadBackOneSidedWalls) {
+  Maze maze(3, 2);
+  maze.setWall({0, 0}, Side::East, true);
+  maze.setWall({2, 0}, Side::North, true);
+  EXPECT_EQ(cellWallBytes(maze), (std::vector<uint8_t>{0x0E, 0x09, 0x0C, 0x01, 0x07, 0x07}));
+  EXPECT_EQ(mazeFromCellWallBytes(3, 2, cellWallBytes(maze)), maze);
+  // One cell's word is enough for an inner wall; the outer walls stand with no word at all.
+  std::vector<uint8_t> one_sided(6, 0);
+  one_sided[2] = 0x08;  // (1, 0): west
+  one_sided[5] = 0x04;  // (2, 1): south
+  EXPECT_EQ(mazeFromCellWallBytes(3, 2, one_sided), maze);
+}
+
 TEST(MazeFile, PicksTheFormatBySizeAndFirstByteAndNamesTheFile) {
   const fs::path dir = fs::temp_directory_path() / ("world_test_" + std::to_string(::getpid()));
   fs::create_directories(dir);
