@@ -18,7 +18,8 @@ namespace sim {
 
 inline constexpr const char* kConfigEnvVar = "MAZE_SIM_CONFIG";
 
-// Six hours: far beyond any whole job in a 32 x 32 maze, so only a run stuck for good meets it.
+// Six hours: well beyond the longest whole job of the contest collection (about two and a half
+// hours in a 32 x 32 maze), so only a run stuck for good meets it.
 inline constexpr double kDefaultMaxSimSeconds = 6 * 3600.0;
 
 struct RunConfig {
@@ -30,8 +31,8 @@ struct RunConfig {
   uint64_t seed = 1;
   std::string trace_path;  // empty: no trace
   double max_sim_seconds = kDefaultMaxSimSeconds;
-  double paced_factor =
-      0.0;  // 0: flat out; otherwise simulated time runs this many times wall time
+  // 0: flat out; otherwise simulated time runs this many times wall time.
+  double paced_factor = 0.0;
   std::string io_board_name;  // the name usbSearch prints for the simulated IO board
   std::string io_board_path;  // the device path that leads to it
   std::vector<Fault> faults;  // in command-line order
