@@ -72,9 +72,9 @@ class IoBoard : public SerialDevice {
   // Replaces the reply to one text command (written without its carriage return).
   void setTextReply(std::string command, std::string reply);
   // Each reply byte is, with probability `rate`, replaced by a random byte (a noisy line).
-  void setGarbageRate(double rate, uint64_t seed) {
+  void setGarbageRate(double rate, RandomStream random) {
     garbage_rate_ = rate;
-    garbage_random_.emplace(seed, 0x6a7b);
+    garbage_random_.emplace(random);
   }
   // The board loses power: what it was receiving and sending is gone, as after a restart.
   void powerCycle() override;

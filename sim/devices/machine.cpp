@@ -1,6 +1,7 @@
 #include "sim/devices/machine.h"
 
 #include "sim/core/exit_status.h"
+#include "sim/core/random_streams.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +25,9 @@ Machine::Machine(Physics& physics, MachineConfig config)
   for (RangeSensor sensor :
        {RangeSensor::Front, RangeSensor::Left, RangeSensor::Right, RangeSensor::Back}) {
     int i = static_cast<int>(sensor);
-    tofs_[i] = std::make_unique<Vl53l0x>(physics, sensor, config_.tof,
-                                         GaussianNoise::deriveSeed(config_.seed, 100 + i));
+    tofs_[i] = std::make_unique<Vl53l0x>(
+        physics, sensor, config_.tof,
+        GaussianNoise::deriveSeed(config_.seed, stream::kTofNoise.first + i));
     bus_.attach(*tofs_[i]);
   }
   bus_.attach(shutdown_port_);

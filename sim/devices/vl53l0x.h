@@ -98,9 +98,9 @@ class Vl53l0x : public I2cDevice {
   void setNoiseSd(double mm) { params_.noise_sd_mm = mm; }
   // Each ranging start, with probability `rate`, gives a measurement that never finishes
   // (the driver's wait times out); drawn from its own stream so other noise stays the same.
-  void setTimeoutRate(double rate, uint64_t seed) {
+  void setTimeoutRate(double rate, RandomStream random) {
     timeout_rate_ = rate;
-    timeout_random_.emplace(seed, 0x7100);
+    timeout_random_.emplace(random);
   }
 
  private:

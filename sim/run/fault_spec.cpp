@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim/core/gaussian_noise.h"
+#include "sim/core/random_streams.h"
 
 namespace sim {
 namespace {
@@ -166,7 +167,7 @@ int faultIoVersion(FaultKind kind) {
 }
 
 uint64_t faultSeed(uint64_t run_seed, int index) {
-  return GaussianNoise::deriveSeed(run_seed, 0xfa017000u + static_cast<uint64_t>(index));
+  return GaussianNoise::deriveSeed(run_seed, stream::kFault.first + static_cast<uint64_t>(index));
 }
 
 }  // namespace sim

@@ -21,6 +21,7 @@
 #include "robot/8-vomega.h"
 #include "sim/core/exit_status.h"
 #include "sim/core/gaussian_noise.h"
+#include "sim/core/random_streams.h"
 #include "sim/devices/io_board.h"
 #include "sim/devices/machine.h"
 #include "sim/run/fault_spec.h"
@@ -91,7 +92,7 @@ class SimulatedRobot {
                StartPose{{config_.start.x, config_.start.y}, sideOf(config_.heading)},
                config_.seed),
         machine_(world_, machineConfigFor(config_)),
-        range_noise_(GaussianNoise::deriveSeed(config_.seed, 0x10b0a2d)) {
+        range_noise_(GaussianNoise::deriveSeed(config_.seed, stream::kBoardRangeNoise)) {
     std::string error;
     status_ = RunStatusMap::openFromEnvironment(&error);
     if (!status_) failStart(error);
@@ -194,7 +195,9 @@ class SimulatedRobot {
       case FaultKind::TofTimeout:
         for (int i = 0; i < 4; ++i) {
           machine_.tof(static_cast<RangeSensor>(i))
-              .setTimeoutRate(f.amount, GaussianNoise::deriveSeed(s.seed, i));
+              .setTimeoutRate(f.amount, RandomStream(GaussianNoise::deriveSeed(
+                                                         s.seed, stream::kFaultTofSensor.first + i),
+                                                     stream::kTofTimeout));
         }
         break;
       case FaultKind::Noise:
@@ -218,7 +221,7 @@ class SimulatedRobot {
         board_->setProbeAnswer(ProbeAnswer::Silent);
         break;
       case FaultKind::BoardGarbage:
-        board_->setGarbageRate(f.amount, s.seed);
+        board_->setGarbageRate(f.amount, RandomStream(s.seed, stream::kBoardGarbage));
         break;
       case FaultKind::BoardGone:
         machine_.serial().setPresent(config_.io_board_path, false);

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "sim/core/random_stream.h"
+#include "sim/core/random_streams.h"
 
 namespace sim {
 
 namespace {
-constexpr uint64_t kCarveStream = 1;
 constexpr Side kSides[] = {Side::North, Side::East, Side::South, Side::West};
 }  // namespace
 
@@ -20,7 +20,7 @@ Maze generateMaze(int width, int height, uint64_t seed) {
                                 std::to_string(height) + " cells (1 to " +
                                 std::to_string(kMaxGeneratedSide) + " each way)");
   }
-  RandomStream random(seed, kCarveStream);
+  RandomStream random(seed, stream::kMazeCarve);
   Maze maze(width, height);
   for (int x = 0; x < width; ++x) {
     for (int y = 0; y < height; ++y) {
