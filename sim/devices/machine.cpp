@@ -15,11 +15,12 @@ Machine* installed = nullptr;
 
 Machine::Machine(Physics& physics, MachineConfig config)
     : config_(config),
-      clock_(&physics, config_.physics_step_ns),
+      stepper_(physics, config_.physics_step_ns),
       bus_(clock_, fds_, config_.timing),
       counter_board_(physics, control_port_, data_port_),
       pwm_(config_.wiring == Wiring::DirectWired ? &physics : nullptr),
       serial_(clock_, fds_, config_.timing) {
+  clock_.addEvents(stepper_, EventOrder::World);
   clock_.setMinimumCost(config_.timing.min_call_ns);
   clock_.setIdleSkip(config_.skip_idle_polls, config_.idle_polls_before_skip);
   for (RangeSensor sensor :

@@ -11,6 +11,7 @@
 
 #include "sim/core/machine_timing.h"
 #include "sim/core/physics.h"
+#include "sim/core/physics_stepper.h"
 #include "sim/core/virtual_clock.h"
 #include "sim/devices/counter_board.h"
 #include "sim/devices/file_descriptors.h"
@@ -32,7 +33,7 @@ struct MachineConfig {
   uint64_t seed = 1;  // every noise source of the machine draws from it
   MachineTiming timing;
   Vl53l0xParams tof;
-  int64_t physics_step_ns = 100'000;
+  int64_t physics_step_ns = 100'000;  // the world's integration grid; positive
   // Repeated unchanged duty writes skip ahead to the next tick (nothing they could see
   // changes before it).
   bool skip_idle_polls = true;
@@ -88,6 +89,7 @@ class Machine {
   MachineConfig config_;
   FileDescriptors fds_;
   VirtualClock clock_;
+  PhysicsStepper stepper_;
   I2cBus bus_;
   Pcf8574 shutdown_port_{kTofShutdownPortAddress};
   Pcf8574 control_port_{kCounterControlPortAddress};

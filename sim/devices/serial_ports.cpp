@@ -29,7 +29,7 @@ termios freshLineSettings() {
 
 SerialPorts::SerialPorts(VirtualClock& clock, FileDescriptors& fds, const MachineTiming& timing)
     : clock_(clock), fds_(fds), timing_(timing) {
-  clock_.addEvents(*this);
+  clock_.addEvents(*this, EventOrder::Deliveries);
 }
 
 int64_t SerialPorts::nextEventNs() const {
@@ -93,6 +93,7 @@ void SerialPorts::setPresent(const std::string& path, bool present) {
   Line& line = *it->second;
   line.present = present;
   line.to_device.clear();
+  clock_.reschedule(*this);
   line.device->powerCycle();
   if (present) ++line.plugged;
 }
@@ -217,6 +218,7 @@ ssize_t SerialPorts::write(int fd, const void* buf, size_t count) {
     if (crlf && in[i] == '\n') send('\r');
     send(in[i]);
   }
+  clock_.reschedule(*this);
   // The terminal buffers the bytes; the call returns before they are on the wire.
   return static_cast<ssize_t>(count);
 }
@@ -279,6 +281,7 @@ int SerialPorts::tcflush(int fd, int queue_selector) {
   if (queue_selector != TCIFLUSH) {
     line.to_device.clear();
     line.tx_free_ns = clock_.now();
+    clock_.reschedule(*this);
   }
   return 0;
 }

@@ -24,6 +24,9 @@ namespace sim {
 class SerialPorts : public TimedEvents {
  public:
   SerialPorts(VirtualClock& clock, FileDescriptors& fds, const MachineTiming& timing);
+  ~SerialPorts() override { clock_.removeEvents(*this); }
+  SerialPorts(const SerialPorts&) = delete;
+  SerialPorts& operator=(const SerialPorts&) = delete;
 
   // Makes `path` lead to `device`. The terminal starts with a fresh line's settings
   // (9600 baud, canonical, echo), as the kernel gives them.

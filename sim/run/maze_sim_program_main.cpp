@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "robot/8-vomega.h"
+#include "sim/core/clock_events.h"
 #include "sim/core/exit_status.h"
 #include "sim/core/gaussian_noise.h"
 #include "sim/core/random_streams.h"
@@ -61,27 +62,6 @@ int clampDuty(int v) {
   return std::clamp(v, 0, 100);
 }
 
-// A stop signal raised in the program at a simulated time, as a user or a supervisor would
-// send it. It is raised inside whatever seam call passes that time, so the program's handler
-// runs there, between two of its instructions, as a real signal would.
-class ScheduledSignal : public TimedEvents {
- public:
-  ScheduledSignal(int signal_number, double at_seconds)
-      : signal_(signal_number), at_ns_(static_cast<int64_t>(std::llround(at_seconds * 1e9))) {}
-
-  int64_t nextEventNs() const override { return raised_ ? -1 : at_ns_; }
-  void runEvents(int64_t t_ns) override {
-    if (raised_ || t_ns < at_ns_) return;
-    raised_ = true;
-    std::raise(signal_);
-  }
-
- private:
-  int signal_;
-  int64_t at_ns_;
-  bool raised_ = false;
-};
-
 // The simulated robot and its bookkeeping, alive for the whole process.
 class SimulatedRobot {
  public:
@@ -102,12 +82,21 @@ class SimulatedRobot {
     }
     if (config_.io_version == 7) connectIoBoard();
     scheduleFaults();
-    machine_.clock().setSampler(kSamplePeriodNs, [this](int64_t t_ns) { sample(t_ns); });
+    VirtualClock& clock = machine_.clock();
+    sampler_ = std::make_unique<PeriodicEvent>(clock.now(), kSamplePeriodNs,
+                                               [this](int64_t t_ns) { sample(t_ns); });
+    clock.addEvents(*sampler_, EventOrder::Observers);
     const auto cap_ns = static_cast<int64_t>(config_.max_sim_seconds * 1e9);
-    machine_.clock().setTimeLimit(cap_ns, [this] { timeCapReached(); });
+    time_cap_ = std::make_unique<OneShotEvent>(cap_ns, [this] { timeCapReached(); });
+    clock.addEvents(*time_cap_, EventOrder::TimeCap);
     if (config_.signal_number != 0) {
-      signal_ = std::make_unique<ScheduledSignal>(config_.signal_number, config_.signal_at_seconds);
-      machine_.clock().addEvents(*signal_);
+      // Raised inside whatever seam call passes that time, so the program's handler runs
+      // there, between two of its instructions, as a real signal would.
+      const int signal_number = config_.signal_number;
+      signal_ = std::make_unique<OneShotEvent>(
+          static_cast<int64_t>(std::llround(config_.signal_at_seconds * 1e9)),
+          [signal_number] { std::raise(signal_number); });
+      clock.addEvents(*signal_, EventOrder::Deliveries);
     }
     clock_gettime(CLOCK_MONOTONIC, &wall_start_);
   }
@@ -299,7 +288,9 @@ class SimulatedRobot {
   RobotWorld world_;
   Machine machine_;
   std::unique_ptr<IoBoard> board_;
-  std::unique_ptr<ScheduledSignal> signal_;
+  std::unique_ptr<PeriodicEvent> sampler_;
+  std::unique_ptr<OneShotEvent> time_cap_;
+  std::unique_ptr<OneShotEvent> signal_;
   GaussianNoise range_noise_;
   std::optional<RunStatusMap> status_;
   std::unique_ptr<TraceWriter> trace_;
