@@ -8,6 +8,7 @@
 
 #include "sim/core/machine_timing.h"
 #include "sim/core/virtual_clock.h"
+#include "sim/devices/back_doors.h"
 #include "sim/devices/file_descriptors.h"
 #include "sim/devices/i2c_device.h"
 
@@ -32,7 +33,7 @@ struct I2cTransfer {
   bool ok;
 };
 
-class I2cBus {
+class I2cBus : public BusBackDoor {
  public:
   I2cBus(VirtualClock& clock, FileDescriptors& fds, const MachineTiming& timing);
 
@@ -51,8 +52,10 @@ class I2cBus {
   int writeByteData(int fd, int reg, int value);
   int writeWordData(int fd, int reg, int value);
 
-  // Back doors for the simulator and tests.
-  void failNextTransfers(int count) { fail_next_ = count; }
+  // BusBackDoor
+  void failNextTransfers(int count) override { fail_next_ = count; }
+
+  // What the bus saw, for tests and benchmarks.
   void setRecording(bool on) { recording_ = on; }
   const std::vector<I2cTransfer>& transfers() const { return log_; }
   void clearTransfers() { log_.clear(); }

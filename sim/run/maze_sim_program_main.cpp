@@ -24,6 +24,7 @@
 #include "sim/core/gaussian_noise.h"
 #include "sim/core/random_streams.h"
 #include "sim/devices/io_board.h"
+#include "sim/devices/io_board_world.h"
 #include "sim/devices/machine.h"
 #include "sim/run/fault_spec.h"
 #include "sim/run/run_status.h"
@@ -58,10 +59,6 @@ MachineConfig machineConfigFor(const RunConfig& config) {
   return m;
 }
 
-int clampDuty(int v) {
-  return std::clamp(v, 0, 100);
-}
-
 // The simulated robot and its bookkeeping, alive for the whole process.
 class SimulatedRobot {
  public:
@@ -71,8 +68,7 @@ class SimulatedRobot {
         world_(mazeOf(config_.maze), params_, config_.robot,
                StartPose{{config_.start.x, config_.start.y}, sideOf(config_.heading)},
                config_.seed),
-        machine_(world_, machineConfigFor(config_)),
-        range_noise_(GaussianNoise::deriveSeed(config_.seed, stream::kBoardRangeNoise)) {
+        machine_(world_, machineConfigFor(config_)) {
     std::string error;
     status_ = RunStatusMap::openFromEnvironment(&error);
     if (!status_) failStart(error);
@@ -112,27 +108,12 @@ class SimulatedRobot {
 
  private:
   void connectIoBoard() {
+    const double sd = config_.robot == RobotProfile::Ideal ? 0.0 : realisticNoise().range_sd_mm;
+    board_wiring_ = std::make_unique<IoBoardWorld>(
+        world_, sd,
+        GaussianNoise(GaussianNoise::deriveSeed(config_.seed, stream::kBoardRangeNoise)));
     board_ = std::make_unique<IoBoard>();
-    board_->setMotorSink([this](const MotorCommand& c) {
-      if (c.kind != MotorCommand::Kind::Drive || (c.motor != 1 && c.motor != 2)) return;
-      const Wheel wheel = c.motor == 1 ? Wheel::Left : Wheel::Right;
-      world_.setMotorDuty(wheel, clampDuty(c.value), clampDuty(-c.value));
-    });
-    // The board counts each wheel's quadrature position in 16 bits.
-    board_->setEncoderSource([this](int encoder) -> int16_t {
-      if (encoder != 1 && encoder != 2) return 0;
-      const int64_t position = world_.pulsePosition(encoder == 1 ? Wheel::Left : Wheel::Right);
-      return static_cast<int16_t>(static_cast<uint16_t>(position & 0xFFFF));
-    });
-    // The board's sensors report millimetres, with the profile's reading noise.
-    board_->setDistanceSource([this](int sensor) {
-      if (sensor < 1 || sensor > 4) return 0;
-      const double sd = config_.robot == RobotProfile::Ideal ? 0.0 : realisticNoise().range_sd_mm;
-      double mm = world_.rangeMm(static_cast<RangeSensor>(sensor - 1)) +
-                  (sd > 0 ? range_noise_.sample(sd) : 0.0);
-      if (board_noise_) mm += board_noise_->sample(board_noise_sd_);
-      return static_cast<int>(std::lround(std::clamp(mm, 0.0, 999999.0)));
-    });
+    board_->wire(*board_wiring_);
     machine_.attachSerialDevice(config_.io_board_path, *board_);
   }
 
@@ -191,8 +172,7 @@ class SimulatedRobot {
         break;
       case FaultKind::Noise:
         for (int i = 0; i < 4; ++i) machine_.tof(static_cast<RangeSensor>(i)).setNoiseSd(f.amount);
-        board_noise_sd_ = f.amount;
-        board_noise_.emplace(s.seed);
+        if (board_wiring_) board_wiring_->addReadingNoise(f.amount, GaussianNoise(s.seed));
         break;
       case FaultKind::I2cDead:
         expanderAt(f.address).setAnswering(false);
@@ -287,17 +267,15 @@ class SimulatedRobot {
   RobotParams params_;
   RobotWorld world_;
   Machine machine_;
+  std::unique_ptr<IoBoardWorld> board_wiring_;
   std::unique_ptr<IoBoard> board_;
   std::unique_ptr<PeriodicEvent> sampler_;
   std::unique_ptr<OneShotEvent> time_cap_;
   std::unique_ptr<OneShotEvent> signal_;
-  GaussianNoise range_noise_;
   std::optional<RunStatusMap> status_;
   std::unique_ptr<TraceWriter> trace_;
   size_t cells_published_ = 0;
   std::vector<ScheduledFault> faults_;
-  std::optional<GaussianNoise> board_noise_;  // the noise fault's, on the IO board's readings
-  double board_noise_sd_ = 0.0;
   timespec wall_start_{};
 };
 
