@@ -112,7 +112,6 @@ void VirtualClock::runTick(int elapsed) {
   in_tick_ = true;
   tick_(elapsed);
   in_tick_ = false;
-  ++ticks_delivered_;
   // Expiries during the handler left one pending signal, which runs at once.
   while (tick_ && next_tick_ns_ <= now_) {
     int64_t missed = (now_ - next_tick_ns_) / kTickNs + 1;
@@ -121,8 +120,7 @@ void VirtualClock::runTick(int elapsed) {
     in_tick_ = true;
     tick_(1);
     in_tick_ = false;
-    ++ticks_delivered_;
-  }
+    }
 }
 
 void VirtualClock::startTick(TickFunction tick) {

@@ -65,8 +65,7 @@ class VirtualClock {
   // The time of the next tick, or -1 when none is armed.
   int64_t nextTickDue() const { return tick_ ? next_tick_ns_ : -1; }
 
-  // Counters for the simulator's summary and for tests.
-  int64_t ticksDelivered() const { return ticks_delivered_; }
+  // Counters for benchmarks and tests.
   int64_t ticksMerged() const { return ticks_merged_; }
   // Poll-loop rounds charged at once rather than run.
   int64_t roundsSkipped() const { return rounds_skipped_; }
@@ -106,7 +105,6 @@ class VirtualClock {
   int hold_depth_ = 0;
   int held_ticks_ = 0;
   bool in_tick_ = false;
-  int64_t ticks_delivered_ = 0;
   int64_t ticks_merged_ = 0;
 
   bool idle_skip_ = false;

@@ -87,7 +87,6 @@ class I2cBus : public BusBackDoor {
   // What the bus saw, for tests and benchmarks.
   void setRecording(bool on) { recording_ = on; }
   const std::vector<I2cTransfer>& transfers() const { return log_; }
-  void clearTransfers() { log_.clear(); }
   uint64_t transferCount() const { return count_; }
 
  private:

@@ -66,8 +66,6 @@ class IoBoard : public SerialDevice, public BoardBackDoor {
   // nowhere and every count and reading is 0. `wiring` must outlive the board's use.
   void wire(IoBoardWiring& wiring) { wiring_ = &wiring; }
 
-  const IoBoardTiming& timing() const { return timing_; }
-
   // BoardBackDoor
   void setProbeAnswer(ProbeAnswer answer) override { probe_ = answer; }
   void setVersion(std::string version) override { version_ = std::move(version); }

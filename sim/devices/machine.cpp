@@ -67,10 +67,6 @@ void installMachine(Machine* machine) {
   installed = machine;
 }
 
-bool machineInstalled() {
-  return installed != nullptr;
-}
-
 Machine& machine() {
   if (!installed) internalFault("a platform call came before a simulated machine was installed");
   return *installed;

@@ -75,7 +75,6 @@ class Machine {
   Pcf8574& tofShutdownPort() { return shutdown_port_; }
   Pcf8574& counterControlPort() { return control_port_; }
   Pcf8574& counterDataPort() { return data_port_; }
-  CounterBoard& counterBoard() { return counter_board_; }
   Vl53l0x& tof(RangeSensor sensor) { return *tofs_[static_cast<int>(sensor)]; }
   PwmPins& pwm() { return pwm_; }
   SerialPorts& serial() { return serial_; }
@@ -103,7 +102,6 @@ class Machine {
 // The machine the platform's simulator back-end talks to. Install one before the first
 // platform call (the simulator at start-up, a test in its fixture); null uninstalls.
 void installMachine(Machine* machine);
-bool machineInstalled();
 // The installed machine; without one the process ends with a message, since a platform
 // call has nothing to talk to.
 Machine& machine();

@@ -20,7 +20,6 @@ class Pcf8574 : public I2cDevice, public ExpanderBackDoor {
 
   explicit Pcf8574(uint8_t address) : address_(address) {}
 
-  uint8_t address() const { return address_; }
   uint8_t latch() const { return latch_; }
   uint8_t levels(int64_t t_ns) const;
 
