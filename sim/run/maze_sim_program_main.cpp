@@ -55,18 +55,10 @@ Expected<std::vector<Fault>> parseFaults(const std::vector<std::string>& specs) 
   return faults;
 }
 
+// No trace when none was asked for.
 Expected<std::unique_ptr<TraceWriter>> openTrace(const std::string& path) {
   if (path.empty()) return std::unique_ptr<TraceWriter>();
-  auto trace = std::make_unique<TraceWriter>(path);
-  if (!trace->ok()) return Error{"cannot write the trace " + path};
-  return trace;
-}
-
-Expected<RunStatusMap> openStatus() {
-  std::string error;
-  std::optional<RunStatusMap> status = RunStatusMap::openFromEnvironment(&error);
-  if (!status) return Error{error};
-  return std::move(*status);
+  return TraceWriter::open(path);
 }
 
 int64_t nanoseconds(double seconds) {
@@ -78,9 +70,9 @@ class ProgramRun {
  public:
   explicit ProgramRun(const RunConfig& config)
       : robot_(config),
-        status_(orFail(openStatus())),
+        status_(orFail(RunStatusMap::openFromEnvironment())),
         publisher_(status_.status(), robot_.world(), programPose,
-                   orFail(openTrace(config.trace_path))),
+                   orFail(openTrace(config.trace_path)), config.trace_path),
         faults_(orFail(FaultInjector::create(orFail(parseFaults(config.faults)), config.seed,
                                              robot_.faultTargets()))),
         max_sim_seconds_(config.max_sim_seconds) {

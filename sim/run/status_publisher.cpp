@@ -1,14 +1,19 @@
 #include "sim/run/status_publisher.h"
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <utility>
 
 namespace sim {
 
 StatusPublisher::StatusPublisher(RunStatus& status, const RobotWorld& world, PoseProbe probe,
-                                 std::unique_ptr<TraceWriter> trace)
-    : status_(status), world_(world), probe_(std::move(probe)), trace_(std::move(trace)) {}
+                                 std::unique_ptr<TraceWriter> trace, std::string trace_path)
+    : status_(status),
+      world_(world),
+      probe_(std::move(probe)),
+      trace_(std::move(trace)),
+      trace_path_(std::move(trace_path)) {}
 
 void StatusPublisher::sample(int64_t t_ns) {
   publish(t_ns);
@@ -17,7 +22,14 @@ void StatusPublisher::sample(int64_t t_ns) {
 
 void StatusPublisher::finish(int64_t t_ns) {
   publish(t_ns);
-  if (trace_) trace_->flush();
+  if (trace_) {
+    trace_->flush();
+    if (!trace_->ok() && !trace_failure_said_) {
+      trace_failure_said_ = true;
+      std::fprintf(stderr, "maze-sim: the trace %s could not be written in full\n",
+                   trace_path_.c_str());
+    }
+  }
   status_.finished.store(1);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "sim/run/program_pose_probe.h"
 #include "sim/run/run_status.h"
@@ -22,13 +23,15 @@ class StatusPublisher {
 
   using PoseProbe = std::function<std::optional<ProgramPose>()>;
 
-  // `trace` may be null (no trace asked for); `probe` reads the program's own pose.
+  // `trace` (at `trace_path`) may be null: no trace asked for. `probe` reads the program's
+  // own pose.
   StatusPublisher(RunStatus& status, const RobotWorld& world, PoseProbe probe,
-                  std::unique_ptr<TraceWriter> trace);
+                  std::unique_ptr<TraceWriter> trace, std::string trace_path);
 
   // One period's figures and trace line.
   void sample(int64_t t_ns);
-  // The last figures, and the sign for the launcher that they are complete.
+  // The last figures, and the sign for the launcher that they are complete. A trace that
+  // could not be written in full is said on standard error.
   void finish(int64_t t_ns);
 
  private:
@@ -39,6 +42,8 @@ class StatusPublisher {
   const RobotWorld& world_;
   PoseProbe probe_;
   std::unique_ptr<TraceWriter> trace_;
+  std::string trace_path_;
+  bool trace_failure_said_ = false;
   size_t cells_published_ = 0;
 };
 

@@ -49,6 +49,22 @@ TEST(FaultRun, IntermittentTimeOutsStillExploreTheWholeMaze) {
   EXPECT_EQ(r.summary["collisions"], 0);
 }
 
+TEST(FaultRun, ATraceThatCannotBeWrittenInFullIsSaidAndTheRunGoesOn) {
+  const std::string err = ::testing::TempDir() + "fault_run_err_" + std::to_string(getpid());
+  const std::string command =
+      std::string(MAZE_SIM_PATH) + " --goal 3,3 --trace /dev/full >/dev/null 2>" + err;
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  std::ifstream in(err);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("maze-sim: the trace /dev/full could not be written in full"),
+            std::string::npos)
+      << text.str();
+  std::remove(err.c_str());
+}
+
 TEST(FaultRun, DeadCounterBoardStopsTheRunWithTheMotorsOff) {
   const RunResult r = runMazeSim("--fault i2c-dead:0x27@5");
   EXPECT_NE(r.status, 0);
