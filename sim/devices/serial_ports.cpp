@@ -134,16 +134,19 @@ size_t SerialPorts::takeArrived(Line& line, uint8_t* out, size_t room) {
   return got;
 }
 
-// A read or write: charges the call, then finds the file; an unknown descriptor is EBADF,
-// one whose board went away is EIO, as a USB serial port behaves.
-SerialPorts::OpenFile* SerialPorts::liveFile(int fd) {
+// Any call on a descriptor: charges the call, then gives the file; an unknown descriptor is
+// EBADF.
+SerialPorts::OpenFile* SerialPorts::chargedFile(int fd) {
   OpenFile* file = find(fd);
   clock_.charge(timing_.serial_call_ns);
-  if (!file) {
-    errno = EBADF;
-    return nullptr;
-  }
-  if (file->dead()) {
+  if (!file) errno = EBADF;
+  return file;
+}
+
+// A read or write: one whose board went away is EIO, as a USB serial port behaves.
+SerialPorts::OpenFile* SerialPorts::liveFile(int fd) {
+  OpenFile* file = chargedFile(fd);
+  if (file && file->dead()) {
     errno = EIO;
     return nullptr;
   }
@@ -224,12 +227,8 @@ ssize_t SerialPorts::write(int fd, const void* buf, size_t count) {
 }
 
 int SerialPorts::tcgetattr(int fd, termios* tio) {
-  OpenFile* file = find(fd);
-  clock_.charge(timing_.serial_call_ns);
-  if (!file) {
-    errno = EBADF;
-    return -1;
-  }
+  OpenFile* file = chargedFile(fd);
+  if (!file) return -1;
   if (!tio) {
     errno = EFAULT;
     return -1;
@@ -239,12 +238,8 @@ int SerialPorts::tcgetattr(int fd, termios* tio) {
 }
 
 int SerialPorts::tcsetattr(int fd, int optional_actions, const termios* tio) {
-  OpenFile* file = find(fd);
-  clock_.charge(timing_.serial_call_ns);
-  if (!file) {
-    errno = EBADF;
-    return -1;
-  }
+  OpenFile* file = chargedFile(fd);
+  if (!file) return -1;
   if (!tio) {
     errno = EFAULT;
     return -1;
@@ -265,12 +260,8 @@ int SerialPorts::tcsetattr(int fd, int optional_actions, const termios* tio) {
 }
 
 int SerialPorts::tcflush(int fd, int queue_selector) {
-  OpenFile* file = find(fd);
-  clock_.charge(timing_.serial_call_ns);
-  if (!file) {
-    errno = EBADF;
-    return -1;
-  }
+  OpenFile* file = chargedFile(fd);
+  if (!file) return -1;
   Line& line = *file->line;
   if (queue_selector != TCIFLUSH && queue_selector != TCOFLUSH && queue_selector != TCIOFLUSH) {
     errno = EINVAL;

@@ -70,6 +70,7 @@ class SerialPorts : public TimedEvents, public SerialLineBackDoor {
   };
 
   OpenFile* find(int fd);
+  OpenFile* chargedFile(int fd);
   OpenFile* liveFile(int fd);
   void deliverSent(Line& line);
   size_t takeArrived(Line& line, uint8_t* out, size_t room);
