@@ -120,7 +120,7 @@ void VirtualClock::runTick(int elapsed) {
     in_tick_ = true;
     tick_(1);
     in_tick_ = false;
-    }
+  }
 }
 
 void VirtualClock::startTick(TickFunction tick) {
