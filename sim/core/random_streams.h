@@ -1,61 +1,56 @@
 // Every seeded random stream of the simulator, by id, in one place: two sources that drew
-// from the same stream would move together, and nothing at run time would show it. The ids
-// are checked for overlap at compile time below; a new source takes a new id here.
-//
-// Two kinds of id still live side by side: a RandomStream's (seed, id), and the seed a
-// GaussianNoise is built from (GaussianNoise::deriveSeed(seed, id)). Each kind is checked on
-// its own, since the two mix the run seed differently.
+// from the same stream would move together, and nothing at run time would show it. Each
+// source draws from RandomStream(run seed, its id, its index), the index telling apart the
+// sources of one kind (a sensor, a fault's place on the command line). A new source takes
+// a new id here and in kEveryStream, which is checked for a repeated id at compile time;
+// an id never changes, or every run drawn from it changes with it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace sim::stream {
+namespace sim {
 
-// A run of ids: `first` for the first source of a kind, up to `first + count - 1`.
-struct IdRange {
-  uint64_t first;
-  uint64_t count;
+enum class Stream : uint32_t {
+  MazeCarve = 1,  // the generator's depth-first carving
+  // A realistic robot's spread, drawn once per run.
+  LeftMotor = 11,
+  RightMotor = 12,
+  WheelScale = 13,       // both wheels' ground travel
+  Slip = 14,             // the wandering slip of both wheels
+  TofNoise = 21,         // the VL53L0X readings; index: the sensor
+  BoardRangeNoise = 22,  // the IO board's sensor readings
+  // Faults; index: the fault's place, for the time-outs times 4 plus the sensor.
+  FaultTofTimeout = 31,
+  FaultReadingNoise = 32,  // a noise fault's on the IO board's readings
+  FaultBoardGarbage = 33,
+  TestScript = 99,  // a test's own draws
 };
 
-// ---- RandomStream(run seed, id)
-inline constexpr uint64_t kMazeCarve = 1;   // the generator's depth-first carving
-inline constexpr uint64_t kLeftMotor = 11;  // a realistic motor's spread, drawn once
-inline constexpr uint64_t kRightMotor = 12;
-inline constexpr uint64_t kWheelScale = 13;  // both wheels' ground travel, drawn once
-inline constexpr uint64_t kSlip = 14;        // the wandering slip of both wheels
+inline constexpr Stream kEveryStream[] = {
+    Stream::MazeCarve,
+    Stream::LeftMotor,
+    Stream::RightMotor,
+    Stream::WheelScale,
+    Stream::Slip,
+    Stream::TofNoise,
+    Stream::BoardRangeNoise,
+    Stream::FaultTofTimeout,
+    Stream::FaultReadingNoise,
+    Stream::FaultBoardGarbage,
+    Stream::TestScript,
+};
 
-// ---- RandomStream(a fault's seed below, id)
-inline constexpr uint64_t kTofTimeout = 0x7100;    // from the seed of one sensor of the fault
-inline constexpr uint64_t kBoardGarbage = 0x6a7b;  // from the fault's own seed
-
-// ---- GaussianNoise(GaussianNoise::deriveSeed(run seed, id))
-inline constexpr IdRange kTofNoise{100, 4};              // by sensor: front, left, right, back
-inline constexpr uint64_t kBoardRangeNoise = 0x10b0a2d;  // the IO board's sensors
-// A fault's own seed, by its place on the command line.
-inline constexpr IdRange kFault{0xfa017000, 0x1000};
-
-// ---- from a fault's seed: GaussianNoise::deriveSeed(fault seed, id)
-inline constexpr IdRange kFaultTofSensor{0, 4};  // by sensor, the seed of its time-out stream
-
-namespace check {
-template <size_t N>
-constexpr bool disjoint(const IdRange (&ranges)[N]) {
-  for (size_t i = 0; i < N; ++i) {
-    for (size_t j = i + 1; j < N; ++j) {
-      const IdRange& a = ranges[i];
-      const IdRange& b = ranges[j];
-      if (a.first < b.first + b.count && b.first < a.first + a.count) return false;
+namespace stream_check {
+constexpr bool allDistinct() {
+  for (size_t i = 0; i < std::size(kEveryStream); ++i) {
+    for (size_t j = i + 1; j < std::size(kEveryStream); ++j) {
+      if (kEveryStream[i] == kEveryStream[j]) return false;
     }
   }
   return true;
 }
-inline constexpr IdRange kRandomStreamIds[] = {{kMazeCarve, 1},   {kLeftMotor, 1}, {kRightMotor, 1},
-                                               {kWheelScale, 1},  {kSlip, 1},      {kTofTimeout, 1},
-                                               {kBoardGarbage, 1}};
-inline constexpr IdRange kDerivedSeedIds[] = {kTofNoise, {kBoardRangeNoise, 1}, kFault};
-static_assert(disjoint(kRandomStreamIds), "two random streams share an id");
-static_assert(disjoint(kDerivedSeedIds), "two noise seeds share an id");
-}  // namespace check
+static_assert(allDistinct(), "two random streams share an id");
+}  // namespace stream_check
 
-}  // namespace sim::stream
+}  // namespace sim

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "sim/core/gaussian_noise.h"
 #include "sim/core/random_stream.h"
 
 namespace sim {
@@ -70,7 +69,7 @@ class BoardSensorsBackDoor {
  public:
   virtual ~BoardSensorsBackDoor() = default;
   // Gaussian noise of `sd_mm` added to every reading, drawn from `noise`.
-  virtual void addReadingNoise(double sd_mm, GaussianNoise noise) = 0;
+  virtual void addReadingNoise(double sd_mm, RandomStream noise) = 0;
 };
 
 // A device on a serial path, unplugged and plugged back.

@@ -34,13 +34,12 @@ int16_t IoBoardWorld::encoderCount(int encoder) {
 
 int IoBoardWorld::distanceReading(int sensor) {
   if (sensor < 1 || sensor > 4) return 0;
-  double mm = physics_.rangeMm(static_cast<RangeSensor>(sensor - 1)) +
-              (range_sd_mm_ > 0 ? noise_.sample(range_sd_mm_) : 0.0);
-  if (extra_noise_) mm += extra_noise_->sample(extra_sd_mm_);
+  double mm = physics_.rangeMm(static_cast<RangeSensor>(sensor - 1)) + noise_.normal(range_sd_mm_);
+  if (extra_noise_) mm += extra_noise_->normal(extra_sd_mm_);
   return static_cast<int>(std::lround(std::clamp(mm, 0.0, kMaxReading)));
 }
 
-void IoBoardWorld::addReadingNoise(double sd_mm, GaussianNoise noise) {
+void IoBoardWorld::addReadingNoise(double sd_mm, RandomStream noise) {
   extra_sd_mm_ = sd_mm;
   extra_noise_.emplace(noise);
 }

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "sim/core/gaussian_noise.h"
 #include "sim/core/physics.h"
+#include "sim/core/random_stream.h"
 #include "sim/devices/back_doors.h"
 #include "sim/devices/io_board.h"
 
@@ -18,7 +18,7 @@ namespace sim {
 class IoBoardWorld : public IoBoardWiring, public BoardSensorsBackDoor {
  public:
   // `range_sd_mm` is the sensors' own reading noise, drawn from `noise`.
-  IoBoardWorld(Physics& physics, double range_sd_mm, GaussianNoise noise)
+  IoBoardWorld(Physics& physics, double range_sd_mm, RandomStream noise)
       : physics_(physics), range_sd_mm_(range_sd_mm), noise_(noise) {}
 
   // IoBoardWiring
@@ -27,7 +27,7 @@ class IoBoardWorld : public IoBoardWiring, public BoardSensorsBackDoor {
   int distanceReading(int sensor) override;
 
   // BoardSensorsBackDoor
-  void addReadingNoise(double sd_mm, GaussianNoise noise) override;
+  void addReadingNoise(double sd_mm, RandomStream noise) override;
 
  private:
   // ---- Configuration
@@ -35,9 +35,9 @@ class IoBoardWorld : public IoBoardWiring, public BoardSensorsBackDoor {
   const double range_sd_mm_;
 
   // ---- State
-  GaussianNoise noise_;
+  RandomStream noise_;
   double extra_sd_mm_ = 0.0;
-  std::optional<GaussianNoise> extra_noise_;  // a noise fault's, on top of the sensors' own
+  std::optional<RandomStream> extra_noise_;  // a noise fault's, on top of the sensors' own
 };
 
 }  // namespace sim

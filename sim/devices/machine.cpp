@@ -1,7 +1,7 @@
 #include "sim/devices/machine.h"
 
 #include "sim/core/internal_fault.h"
-#include "sim/core/random_streams.h"
+#include "sim/core/random_stream.h"
 
 namespace sim {
 
@@ -27,7 +27,7 @@ Machine::Machine(Physics& physics, MachineConfig config)
     const int i = static_cast<int>(sensor);
     tofs_[i] = std::make_unique<Vl53l0x>(
         physics, sensor, config_.tof,
-        GaussianNoise::deriveSeed(config_.seed, stream::kTofNoise.first + i));
+        RandomStream(config_.seed, Stream::TofNoise, static_cast<uint64_t>(i)));
   }
   // The Pi's bus: the four sensors boot at one address, the expanders are wired to theirs.
   const struct {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "sim/core/gaussian_noise.h"
 #include "sim/core/physics.h"
 #include "sim/core/random_stream.h"
 #include "sim/devices/back_doors.h"
@@ -71,7 +70,8 @@ class Vl53l0x : public I2cDevice, public RangerBackDoor {
   static constexpr uint8_t kStatusNoVhv = 3;
   static constexpr uint8_t kStatusMinClip = 10;
 
-  Vl53l0x(const Physics& physics, RangeSensor sensor, Vl53l0xParams params, uint64_t seed);
+  // The reading noise comes from `noise`.
+  Vl53l0x(const Physics& physics, RangeSensor sensor, Vl53l0xParams params, RandomStream noise);
 
   // The XSHUT line: low holds the chip in shutdown; on the rise it boots at 0x29.
   void setXshut(bool high, int64_t t_ns);
@@ -127,7 +127,7 @@ class Vl53l0x : public I2cDevice, public RangerBackDoor {
   double noise_sd_mm_;
   double timeout_rate_ = 0.0;
   std::optional<RandomStream> timeout_random_;
-  GaussianNoise noise_;
+  RandomStream noise_;
 
   // ---- The chip's state; reset() gives its registers their values at boot
   bool shutdown_ = false;

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "sim/core/gaussian_noise.h"
-#include "sim/core/random_streams.h"
+#include "sim/core/random_stream.h"
 
 namespace sim {
 
@@ -96,12 +95,11 @@ Expected<std::unique_ptr<FaultInjector>> FaultInjector::create(std::vector<Fault
         (f.kind == FaultKind::BoardGone && !(f.until_s < kLongestRunS)))
       return Error{std::string("fault ") + kindName(f.kind) + ": its times must lie in 0 to " +
                    std::to_string(static_cast<int>(kLongestRunS)) + " s"};
-    scheduled.push_back({f, GaussianNoise::deriveSeed(run_seed, stream::kFault.first + i),
-                         nanoseconds(f.from_s),
+    scheduled.push_back({f, i, nanoseconds(f.from_s),
                          f.kind == FaultKind::BoardGone ? nanoseconds(f.until_s) : -1});
   }
   return std::unique_ptr<FaultInjector>(
-      new FaultInjector(std::move(scheduled), std::move(targets)));
+      new FaultInjector(std::move(scheduled), run_seed, std::move(targets)));
 }
 
 void FaultInjector::arm(VirtualClock& clock) {
@@ -140,16 +138,16 @@ void FaultInjector::start(const Scheduled& s) {
       break;
     case FaultKind::TofTimeout:
       for (size_t i = 0; i < targets_.rangers.size(); ++i) {
-        targets_.rangers[i]->setTimeoutRate(
-            f.amount,
-            RandomStream(GaussianNoise::deriveSeed(s.seed, stream::kFaultTofSensor.first + i),
-                         stream::kTofTimeout));
+        targets_.rangers[i]->setTimeoutRate(f.amount,
+                                            RandomStream(run_seed_, Stream::FaultTofTimeout,
+                                                         s.place * targets_.rangers.size() + i));
       }
       break;
     case FaultKind::Noise:
       for (RangerBackDoor* r : targets_.rangers) r->setNoiseSd(f.amount);
       if (targets_.board_sensors)
-        targets_.board_sensors->addReadingNoise(f.amount, GaussianNoise(s.seed));
+        targets_.board_sensors->addReadingNoise(
+            f.amount, RandomStream(run_seed_, Stream::FaultReadingNoise, s.place));
       break;
     case FaultKind::I2cDead:
       targets_.expanders.at(f.address)->setAnswering(false);
@@ -167,7 +165,8 @@ void FaultInjector::start(const Scheduled& s) {
       targets_.board->setProbeAnswer(ProbeAnswer::Silent);
       break;
     case FaultKind::BoardGarbage:
-      targets_.board->setGarbageRate(f.amount, RandomStream(s.seed, stream::kBoardGarbage));
+      targets_.board->setGarbageRate(f.amount,
+                                     RandomStream(run_seed_, Stream::FaultBoardGarbage, s.place));
       break;
     case FaultKind::BoardGone:
       targets_.line->setPresent(targets_.board_path, false);

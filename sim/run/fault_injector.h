@@ -48,17 +48,18 @@ class FaultInjector : public TimedEvents {
  private:
   struct Scheduled {
     Fault fault;
-    uint64_t seed;
+    uint64_t place;  // on the command line, which tells its random streams apart
     int64_t start_ns;
     int64_t end_ns;  // -1: never ends
     bool started = false;
     bool ended = false;
   };
-  FaultInjector(std::vector<Scheduled> faults, FaultTargets targets)
-      : faults_(std::move(faults)), targets_(std::move(targets)) {}
+  FaultInjector(std::vector<Scheduled> faults, uint64_t run_seed, FaultTargets targets)
+      : faults_(std::move(faults)), run_seed_(run_seed), targets_(std::move(targets)) {}
   void start(const Scheduled& s);
 
   std::vector<Scheduled> faults_;
+  uint64_t run_seed_;
   FaultTargets targets_;
 };
 

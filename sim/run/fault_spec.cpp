@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "sim/core/gaussian_noise.h"
-#include "sim/core/random_streams.h"
 
 namespace sim {
 namespace {
@@ -164,10 +162,6 @@ int faultIoVersion(FaultKind kind) {
       return 0;
   }
   return 0;
-}
-
-uint64_t faultSeed(uint64_t run_seed, int index) {
-  return GaussianNoise::deriveSeed(run_seed, stream::kFault.first + static_cast<uint64_t>(index));
 }
 
 }  // namespace sim

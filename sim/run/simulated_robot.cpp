@@ -1,6 +1,6 @@
 #include "sim/run/simulated_robot.h"
 
-#include "sim/core/random_streams.h"
+#include "sim/core/random_stream.h"
 #include "sim/world/launcher_maze.h"
 #include "sim/world/maze.h"
 #include "sim/world/robot_choice.h"
@@ -37,8 +37,7 @@ SimulatedRobot::SimulatedRobot(const RunConfig& config)
   if (config.io_version != 7) return;
   board_path_ = config.io_board_path;
   board_wiring_ = std::make_unique<IoBoardWorld>(
-      world_, rangeNoiseSd(config.robot),
-      GaussianNoise(GaussianNoise::deriveSeed(config.seed, stream::kBoardRangeNoise)));
+      world_, rangeNoiseSd(config.robot), RandomStream(config.seed, Stream::BoardRangeNoise));
   board_ = std::make_unique<IoBoard>();
   board_->wire(*board_wiring_);
   machine_.attachSerialDevice(board_path_, *board_);

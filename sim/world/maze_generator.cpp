@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "sim/core/random_stream.h"
-#include "sim/core/random_streams.h"
 
 namespace sim {
 
@@ -20,7 +19,7 @@ Maze generateMaze(int width, int height, uint64_t seed) {
                                 std::to_string(height) + " cells (1 to " +
                                 std::to_string(kMaxGeneratedSide) + " each way)");
   }
-  RandomStream random(seed, stream::kMazeCarve);
+  RandomStream random(seed, Stream::MazeCarve);
   Maze maze(width, height);
   for (int x = 0; x < width; ++x) {
     for (int y = 0; y < height; ++y) {

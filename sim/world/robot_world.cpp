@@ -5,8 +5,6 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "sim/core/random_streams.h"
-
 namespace sim {
 
 namespace {
@@ -63,12 +61,12 @@ RobotWorld::RobotWorld(Maze maze, const RobotParams& params, RobotProfile profil
       noise_(noise),
       start_(start),
       geometry_(std::move(maze), params.cell_pitch_mm, params.wall_thickness_mm),
-      slip_random_(seed, stream::kSlip),
-      body_(params, spread(params.left_motor, noise, RandomStream(seed, stream::kLeftMotor)),
-            spread(params.right_motor, noise, RandomStream(seed, stream::kRightMotor)),
+      slip_random_(seed, Stream::Slip),
+      body_(params, spread(params.left_motor, noise, RandomStream(seed, Stream::LeftMotor)),
+            spread(params.right_motor, noise, RandomStream(seed, Stream::RightMotor)),
             startPose(geometry_, start)),
       step_ns_(std::max<int64_t>(1, std::llround(params.step_s * 1e9))) {
-  RandomStream scale(seed, stream::kWheelScale);
+  RandomStream scale(seed, Stream::WheelScale);
   for (double& s : wheel_scale_) s = 1.0 + scale.normal(noise.wheel_scale_sd);
   entered_.assign(static_cast<size_t>(geometry_.maze().width()) * geometry_.maze().height(), 0);
   noteCell();

@@ -81,7 +81,7 @@ struct FakeBoard : sim::BoardBackDoor, sim::BoardSensorsBackDoor, sim::SerialLin
   void setGarbageRate(double rate, sim::RandomStream) override {
     called("board", "garbage " + number(rate));
   }
-  void addReadingNoise(double sd, sim::GaussianNoise) override {
+  void addReadingNoise(double sd, sim::RandomStream) override {
     called("board sensors", "noise " + number(sd));
   }
   void setPresent(const std::string& path, bool present) override {

@@ -11,14 +11,15 @@
 
 namespace {
 
-using sim::GaussianNoise;
 using sim::MotorCommand;
+using sim::RandomStream;
+using sim::Stream;
 using K = MotorCommand::Kind;
 
 class IoBoardWorldTest : public ::testing::Test {
  protected:
   simtest::ScriptedPhysics world_;
-  sim::IoBoardWorld wiring_{world_, 0.0, GaussianNoise(1)};
+  sim::IoBoardWorld wiring_{world_, 0.0, RandomStream(1, Stream::TestScript)};
 };
 
 TEST_F(IoBoardWorldTest, DriveCommandsSetTheDutiesOfTheirWheelOnly) {
@@ -68,14 +69,14 @@ TEST_F(IoBoardWorldTest, SensorsOneToFourReadFrontLeftRightBackInWholeMillimetre
 
 TEST_F(IoBoardWorldTest, ReadingNoiseScattersAroundTheTrueRange) {
   world_.ranges[0] = 500.0;
-  sim::IoBoardWorld noisy(world_, 3.0, GaussianNoise(7));
+  sim::IoBoardWorld noisy(world_, 3.0, RandomStream(7, Stream::TestScript));
   std::set<int> own;
   for (int i = 0; i < 50; ++i) own.insert(noisy.distanceReading(1));
   EXPECT_GT(own.size(), 3u);
   EXPECT_GT(*own.begin(), 480);
   EXPECT_LT(*own.rbegin(), 520);
   // A noise fault adds its own on top.
-  noisy.addReadingNoise(40.0, GaussianNoise(8));
+  noisy.addReadingNoise(40.0, RandomStream(8, Stream::TestScript));
   int far = 0;
   for (int i = 0; i < 50; ++i) far += std::abs(noisy.distanceReading(1) - 500) > 20;
   EXPECT_GT(far, 10);
