@@ -377,12 +377,20 @@ void ensureInitialised() {
   if (VWInitialised.load() == 0) VWInit();
 }
 
+// The safe stop's first step: a running manoeuvre would drive the motors again from the
+// next control period.
+int endManoeuvre() {
+  if (VWActive.load() != 0) VWSetSpeed(0, 0);
+  return 0;
+}
+
 }  // namespace
 
 // ---- Operations ---------------------------------------------------------------------------------
 
 int VWInit() {
   if (VWInitialised.load() != 0) return 0;
+  SAFESetManoeuvreEnd(endManoeuvre);  // only an initialised controller starts a manoeuvre
   {
     TIMHoldScope hold;  // an earlier control period may still be attached
     VWInitialised = 1;
