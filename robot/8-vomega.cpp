@@ -31,10 +31,7 @@ std::atomic<float> tick_ratio{0.0f};
 
 // Controller state shared by the main flow and the control period.
 std::atomic<int32_t> VWInitialised{0};
-std::atomic<int32_t> VWActive{0};
 std::atomic<int32_t> vw_timer{0};
-std::atomic<float> v_des_L{0.0f};
-std::atomic<float> v_des_R{0.0f};
 std::atomic<int32_t> rx{0};
 std::atomic<int32_t> ry{0};
 std::atomic<int32_t> rphi{0};
@@ -385,6 +382,10 @@ int endManoeuvre() {
 }
 
 }  // namespace
+
+// The counter board below starts the controller at its first read and tells it of every
+// clear. Registered while the program starts, before any count can be read.
+[[maybe_unused]] const bool keeper_registered = ENCODERSetKeeper(VWInit, VWRebaseCounts);
 
 // ---- Operations ---------------------------------------------------------------------------------
 
