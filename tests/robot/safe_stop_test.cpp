@@ -190,6 +190,21 @@ TEST(SafeStop, EndsARunningManoeuvreSoNoControlPeriodDrivesAgain) {
       testing::ExitedWithCode(128 + SIGINT), "driving\n.*pins 0 0 0 0\n$");
 }
 
+TEST(SafeStop, SaysSoWhenTheBoardDoesNotTakeTheStop) {
+  fake::setIoVersion(7);
+  fake::writeHdt("VOMEGA 100 20 1 20 10 20 0\n");
+  EXPECT_EXIT(
+      {
+        MOTORDriveRaw(1, 50);
+        fake::board().ready = false;
+        std::raise(SIGTERM);
+        OSWait(1);
+        std::exit(99);
+      },
+      testing::ExitedWithCode(128 + SIGTERM),
+      "MOTOR: Timeout1\n.*safe stop: the IO board did not take the stop command\n");
+}
+
 TEST(SafeStop, ASignalTheProcessWasStartedToIgnoreStaysIgnored) {
   fake::setIoVersion(8);
   fake::writeHdt("VOMEGA 100 20 1 20 10 20 0\n");
