@@ -9,6 +9,7 @@
 
 #include "fake_wiring_pi_i2c.h"
 #include "kit.h"
+#include "robot/command_runner.h"
 #include "robot/serial.h"
 #include "robot/system.h"
 #include "sim/devices/io_board.h"
