@@ -174,9 +174,8 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
     return internalFault(ready.message());
   }
 
-  std::string error;
-  auto status_map = RunStatusMap::create(kit->statusPath(), config.start, &error);
-  if (!status_map) return internalFault(error);
+  Expected<RunStatusMap> status_map = RunStatusMap::create(kit->statusPath(), config.start);
+  if (!status_map) return internalFault(status_map.message());
   RunStatus& status = status_map->status();
 
   SessionOptions session;
