@@ -43,18 +43,6 @@ T orFail(Expected<T> result) {
   return std::move(*result);
 }
 
-// The configuration's fault specs as typed faults: the one place the program side reads them.
-Expected<std::vector<Fault>> parseFaults(const std::vector<std::string>& specs) {
-  std::vector<Fault> faults;
-  for (const std::string& spec : specs) {
-    std::string why;
-    const std::optional<Fault> f = parseFault(spec, &why);
-    if (!f) return Error{why};
-    faults.push_back(*f);
-  }
-  return faults;
-}
-
 // No trace when none was asked for.
 Expected<std::unique_ptr<TraceWriter>> openTrace(const std::string& path) {
   if (path.empty()) return std::unique_ptr<TraceWriter>();
@@ -73,8 +61,7 @@ class ProgramRun {
         status_(orFail(RunStatusMap::openFromEnvironment())),
         publisher_(status_.status(), robot_.world(), programPose,
                    orFail(openTrace(config.trace_path)), config.trace_path),
-        faults_(orFail(FaultInjector::create(orFail(parseFaults(config.faults)), config.seed,
-                                             robot_.faultTargets()))),
+        faults_(orFail(FaultInjector::create(config.faults, config.seed, robot_.faultTargets()))),
         max_sim_seconds_(config.max_sim_seconds) {
     VirtualClock& clock = robot_.machine().clock();
     faults_->arm(clock);
@@ -131,11 +118,9 @@ void finishAtExit() {
 
 // Runs before main: the program's first platform call finds the machine in place.
 const bool g_booted = [] {
-  std::string error;
-  std::optional<RunConfig> config = readRunConfigFromEnvironment(&error);
-  if (!config) failStart(error);
+  const RunConfig config = orFail(readRunConfigFromEnvironment());
   // Never destroyed: the program may still call the platform from its own exit handlers.
-  g_run = new ProgramRun(*config);
+  g_run = new ProgramRun(config);
   installMachine(&g_run->machine());
   std::atexit(finishAtExit);
   return true;

@@ -15,7 +15,7 @@ namespace sim {
 
 namespace {
 
-bool inBitmap(GridCell c) {
+bool inBitmap(Cell c) {
   return c.x >= 0 && c.y >= 0 && c.x < RunStatus::kBitmapSide && c.y < RunStatus::kBitmapSide;
 }
 
@@ -31,13 +31,13 @@ RunStatus* mapFile(int fd) {
 
 }  // namespace
 
-void RunStatus::markVisited(GridCell c) {
+void RunStatus::markVisited(Cell c) {
   if (!inBitmap(c)) return;
   const int bit = c.x * kBitmapSide + c.y;
   visited[bit / 32].fetch_or(1u << (bit % 32));
 }
 
-bool RunStatus::isVisited(GridCell c) const {
+bool RunStatus::isVisited(Cell c) const {
   if (!inBitmap(c)) return false;
   const int bit = c.x * kBitmapSide + c.y;
   return (visited[bit / 32].load() >> (bit % 32) & 1u) != 0;
@@ -49,7 +49,7 @@ int RunStatus::visitedCount() const {
   return n;
 }
 
-Expected<RunStatusMap> RunStatusMap::create(const std::string& path, GridCell start) {
+Expected<RunStatusMap> RunStatusMap::create(const std::string& path, Cell start) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return errnoError("cannot create the run status", path);
   if (ftruncate(fd, sizeof(RunStatus)) != 0) {

@@ -1,18 +1,12 @@
 #include "sim/run/simulated_robot.h"
 
 #include "sim/core/random_stream.h"
-#include "sim/world/launcher_maze.h"
 #include "sim/world/maze.h"
 #include "sim/world/robot_choice.h"
 
 namespace sim {
 
 namespace {
-
-Side sideOf(Compass c) {
-  constexpr Side kSides[] = {Side::North, Side::East, Side::South, Side::West};
-  return kSides[static_cast<int>(c)];
-}
 
 // The reading noise of the robot's sensors: none on the ideal robot.
 double rangeNoiseSd(RobotProfile profile) {
@@ -31,8 +25,8 @@ MachineConfig machineConfigFor(const RunConfig& config) {
 
 SimulatedRobot::SimulatedRobot(const RunConfig& config)
     : params_(simulatedRobot(config.io_version, config.robot)),
-      world_(mazeOf(config.maze), params_, config.robot,
-             StartPose{{config.start.x, config.start.y}, sideOf(config.heading)}, config.seed),
+      world_(config.maze, params_, config.robot, StartPose{config.start, config.heading},
+             config.seed),
       machine_(world_, machineConfigFor(config)) {
   if (config.io_version != 7) return;
   board_path_ = config.io_board_path;

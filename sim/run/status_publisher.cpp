@@ -38,7 +38,7 @@ void StatusPublisher::publish(int64_t t_ns) {
   s.sim_time_ns.store(static_cast<uint64_t>(t_ns));
   const auto& entered = world_.cellsEntered();
   for (; cells_published_ < entered.size(); ++cells_published_) {
-    s.markVisited({entered[cells_published_].x, entered[cells_published_].y});
+    s.markVisited(entered[cells_published_]);
   }
   s.moves.store(static_cast<uint32_t>(world_.moves().size()));
   s.collisions.store(static_cast<uint32_t>(world_.collisions().size()));

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <stdexcept>
+#include <string>
+
+#include "sim/world/broken_invariant.h"
 
 namespace sim {
 
@@ -27,8 +29,8 @@ NoiseParams noiseOf(RobotProfile profile) {
 
 Pose startPose(const MazeGeometry& geometry, StartPose start) {
   if (!geometry.maze().contains(start.cell)) {
-    throw std::invalid_argument("start cell " + std::to_string(start.cell.x) + "," +
-                                std::to_string(start.cell.y) + " is outside the maze");
+    brokenInvariant("start cell " + std::to_string(start.cell.x) + "," +
+                    std::to_string(start.cell.y) + " is outside the maze");
   }
   const Vec2 centre = geometry.cellCentre(start.cell);
   return {centre.x, centre.y, headingOf(start.facing)};
@@ -59,7 +61,6 @@ RobotWorld::RobotWorld(Maze maze, const RobotParams& params, RobotProfile profil
     : params_(params),
       profile_(profile),
       noise_(noise),
-      start_(start),
       geometry_(std::move(maze), params.cell_pitch_mm, params.wall_thickness_mm),
       slip_random_(seed, Stream::Slip),
       body_(params, spread(params.left_motor, noise, RandomStream(seed, Stream::LeftMotor)),

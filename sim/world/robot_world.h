@@ -48,7 +48,8 @@ double headingOf(Side side);
 
 class RobotWorld : public Physics, public WheelBackDoor {
  public:
-  // The profile's own noise: none for ideal, realisticNoise() for realistic.
+  // The profile's own noise: none for ideal, realisticNoise() for realistic. The start cell
+  // lies in the maze.
   RobotWorld(Maze maze, const RobotParams& params, RobotProfile profile, StartPose start,
              uint64_t seed);
   // Any spread and noise (a realistic robot with all-zero noise is the nominal robot
@@ -70,15 +71,10 @@ class RobotWorld : public Physics, public WheelBackDoor {
 
   int64_t timeNs() const { return now_ns_; }
   const MazeGeometry& geometry() const { return geometry_; }
-  const RobotParams& params() const { return params_; }
-  RobotProfile profile() const { return profile_; }
-  const NoiseParams& noise() const { return noise_; }
-  StartPose start() const { return start_; }
 
   Pose pose() const { return body_.pose(); }
   Cell cell() const { return geometry_.cellAt({body_.pose().x_mm, body_.pose().y_mm}); }
   int netDuty(Wheel wheel) const { return body_.netDuty(wheel); }
-  double wheelSpeed(Wheel wheel) const { return body_.wheelSpeed(wheel); }
   bool atRest() const { return body_.atRest(); }
 
   // Distinct cells in the order the body's centre first entered them, the start first.
@@ -100,7 +96,6 @@ class RobotWorld : public Physics, public WheelBackDoor {
   RobotParams params_;
   RobotProfile profile_;
   NoiseParams noise_;
-  StartPose start_;
   MazeGeometry geometry_;
   RandomStream slip_random_;
   RobotBody body_;

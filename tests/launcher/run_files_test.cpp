@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "sim/launcher/kit_directory.h"
 #include "sim/launcher/robot_description.h"
@@ -19,10 +22,11 @@ namespace {
 
 RunConfig sampleConfig() {
   RunConfig c;
-  c.maze = MazeWalls::closedGrid(3, 2);
-  c.maze.setWall({0, 0}, Compass::E, false);
+  c.maze = Maze(3, 2);
+  c.maze.setWall({1, 0}, Side::East, true);
+  c.maze.setWall({2, 0}, Side::North, true);
   c.start = {2, 1};
-  c.heading = Compass::W;
+  c.heading = Side::West;
   c.io_version = 7;
   c.robot = RobotProfile::Realistic;
   c.seed = 18446744073709551615ull;
@@ -31,17 +35,19 @@ RunConfig sampleConfig() {
   c.paced_factor = 2.5;
   c.io_board_name = kSimBoardName;
   c.io_board_path = kSimBoardPath;
+  c.faults = {*parseFault("board:garbage:0.1@2.5"), *parseFault("wheel-slip:left:0.3")};
+  c.signal_number = SIGTERM;
+  c.signal_at_seconds = 60.5;
   return c;
 }
 
 TEST(RunConfig, RoundTripsThroughItsFile) {
-  auto kit = KitDirectory::create(nullptr);
+  auto kit = KitDirectory::create();
   ASSERT_TRUE(kit);
   const RunConfig c = sampleConfig();
-  ASSERT_TRUE(writeRunConfig(c, kit->configPath(), nullptr));
-  std::string error;
-  const auto back = readRunConfig(kit->configPath(), &error);
-  ASSERT_TRUE(back) << error;
+  ASSERT_TRUE(writeRunConfig(c, kit->configPath()));
+  const auto back = readRunConfig(kit->configPath());
+  ASSERT_TRUE(back) << back.message();
   EXPECT_EQ(*back, c);
 }
 
@@ -79,24 +85,33 @@ TEST(RunConfig, RejectsBrokenFieldsWithAMessage) {
          j["start"] = {0.5, 0};
        }},
       {"io huge", [](nlohmann::json& j) { j["io"] = -1e20; }},
+      {"bad fault", [](nlohmann::json& j) { j["faults"][1] = "wheel-slip:left:1"; }},
+      {"bad signal", [](nlohmann::json& j) { j["signal"]["number"] = 9; }},
   };
-  auto kit = KitDirectory::create(nullptr);
+  auto kit = KitDirectory::create();
   ASSERT_TRUE(kit);
   for (const Case& c : cases) {
-    nlohmann::json j = sampleConfig();
+    nlohmann::json j = nlohmann::json::parse(runConfigText(sampleConfig()));
     c.spoil(j);
     std::ofstream(kit->configPath()) << j.dump();
-    std::string error;
-    EXPECT_FALSE(readRunConfig(kit->configPath(), &error)) << c.name;
-    EXPECT_NE(error.find(kit->configPath()), std::string::npos) << c.name << ": " << error;
+    const auto read = readRunConfig(kit->configPath());
+    ASSERT_FALSE(read) << c.name;
+    EXPECT_EQ(read.message().rfind("bad run configuration " + kit->configPath() + ": ", 0), 0u)
+        << c.name << ": " << read.message();
   }
   std::ofstream(kit->configPath()) << "{ not json";
-  EXPECT_FALSE(readRunConfig(kit->configPath(), nullptr));
-  EXPECT_FALSE(readRunConfig(kit->root() + "/missing.json", nullptr));
+  EXPECT_FALSE(readRunConfig(kit->configPath()));
+  const auto missing = readRunConfig(kit->root() + "/missing.json");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.message(),
+            "cannot open the run configuration " + kit->root() + "/missing.json");
 }
 
 TEST(RunStatus, BothMappingsSeeOneRecordAcrossProcesses) {
-  auto kit = KitDirectory::create(nullptr);
+  // The bitmap holds every cell of the largest maze.
+  static_assert(RunStatus::kBitmapSide == Maze::kMaxSide);
+  constexpr int kLast = RunStatus::kBitmapSide - 1;
+  auto kit = KitDirectory::create();
   ASSERT_TRUE(kit);
   auto launcher = RunStatusMap::create(kit->statusPath(), {3, 4});
   ASSERT_TRUE(launcher) << launcher.message();
@@ -114,9 +129,9 @@ TEST(RunStatus, BothMappingsSeeOneRecordAcrossProcesses) {
     if (!child) _exit(1);
     child->status().sim_time_ns.store(2500000000);
     child->status().moves.fetch_add(7);
-    child->status().markVisited({127, 127});
+    child->status().markVisited({kLast, kLast});
     child->status().markVisited({0, 0});
-    child->status().markVisited({128, 0});  // beyond the bitmap: ignored
+    child->status().markVisited({kLast + 1, 0});  // beyond the bitmap: ignored
     child->status().finished.store(1);
     _exit(0);
   }
@@ -125,15 +140,15 @@ TEST(RunStatus, BothMappingsSeeOneRecordAcrossProcesses) {
   ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
   EXPECT_DOUBLE_EQ(s.simSeconds(), 2.5);
   EXPECT_EQ(s.moves.load(), 7u);
-  EXPECT_TRUE(s.isVisited({127, 127}));
+  EXPECT_TRUE(s.isVisited({kLast, kLast}));
   EXPECT_TRUE(s.isVisited({0, 0}));
-  EXPECT_FALSE(s.isVisited({128, 0}));
+  EXPECT_FALSE(s.isVisited({kLast + 1, 0}));
   EXPECT_EQ(s.visitedCount(), 3);
   EXPECT_EQ(s.finished.load(), 1u);
 }
 
 TEST(RunStatus, RefusesAFileThatIsNotAStatusBlock) {
-  auto kit = KitDirectory::create(nullptr);
+  auto kit = KitDirectory::create();
   ASSERT_TRUE(kit);
   std::ofstream(kit->statusPath()) << "short";
   const auto short_file = RunStatusMap::open(kit->statusPath());
@@ -153,11 +168,11 @@ TEST(RunStatus, RefusesAFileThatIsNotAStatusBlock) {
 TEST(KitDirectory, HoldsAnExecutableUsbSearchAndGoesAway) {
   std::string root;
   {
-    auto kit = KitDirectory::create(nullptr);
+    auto kit = KitDirectory::create();
     ASSERT_TRUE(kit);
     root = kit->root();
     const std::string line = usbSearchLine(kSimBoardName, kSimBoardPath);
-    ASSERT_TRUE(kit->writeUsbSearch(line + "it's $HOME `x`\n", nullptr));
+    ASSERT_TRUE(kit->writeUsbSearch(line + "it's $HOME `x`\n"));
     FILE* p = popen(kit->usbSearchPath().c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
