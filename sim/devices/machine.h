@@ -76,6 +76,7 @@ class Machine {
   Pcf8574& counterControlPort() { return control_port_; }
   Pcf8574& counterDataPort() { return data_port_; }
   Vl53l0x& tof(RangeSensor sensor) { return *tofs_[static_cast<int>(sensor)]; }
+  const Vl53l0x& tof(RangeSensor sensor) const { return *tofs_[static_cast<int>(sensor)]; }
   PwmPins& pwm() { return pwm_; }
   SerialPorts& serial() { return serial_; }
 

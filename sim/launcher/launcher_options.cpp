@@ -166,8 +166,22 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
       ->type_name("FILE")
       ->check(CLI::ExistingFile.description(""));
   app.add_option("--trace", o.run.trace_path,
-                 "write a trace of poses, commands and readings every 10 ms")
+                 "write a CSV trace: poses, commands, readings and counts every 10 ms, and the "
+                 "run's events (docs/trace.md); a FILE ending in .gz is compressed")
       ->type_name("FILE");
+  app.add_option("--trace-every", o.run.trace_every_ms,
+                 "write the trace's samples every MS milliseconds, a multiple of 10 (default "
+                 "10); events are written whenever they happen")
+      ->type_name("MS")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            int ms = 0;
+            if (!parseInt(v, ms) || ms < 10 || ms % 10 != 0 || ms > 3'600'000) {
+              return "must be a multiple of 10 from 10 to 3600000";
+            }
+            return {};
+          },
+          ""));
   app.add_option("--svg", o.svg_path, "write a picture of the maze, the walls found and the paths")
       ->type_name("FILE");
   app.add_option("--summary", o.summary_path, "write the run's figures as JSON")->type_name("FILE");

@@ -27,14 +27,20 @@ SimulatedRobot::SimulatedRobot(const RunConfig& config)
     : params_(simulatedRobot(config.io_version, config.robot)),
       world_(config.maze, params_, config.robot, StartPose{config.start, config.heading},
              config.seed),
-      machine_(world_, machineConfigFor(config)) {
+      tap_(world_),
+      machine_(tap_, machineConfigFor(config)) {
   if (config.io_version != 7) return;
   board_path_ = config.io_board_path;
   board_wiring_ = std::make_unique<IoBoardWorld>(
-      world_, rangeNoiseSd(config.robot), RandomStream(config.seed, Stream::BoardRangeNoise));
+      tap_, rangeNoiseSd(config.robot), RandomStream(config.seed, Stream::BoardRangeNoise));
   board_ = std::make_unique<IoBoard>();
   board_->wire(*board_wiring_);
   machine_.attachSerialDevice(board_path_, *board_);
+}
+
+std::optional<int> SimulatedRobot::lastReading(RangeSensor sensor) const {
+  if (board_wiring_) return board_wiring_->lastReading(static_cast<int>(sensor) + 1);
+  return machine_.tof(sensor).lastRangingMm();
 }
 
 FaultTargets SimulatedRobot::faultTargets() {

@@ -1,15 +1,18 @@
 // The simulated robot a run configuration describes: the world (maze, body, profile), the
 // machine with its devices over it, and for the IO-board robot the board on its serial path,
-// wired to the world. It hands out the back doors faults may use.
+// wired to the world. The devices reach the world through a tap that tells a listener what
+// the hardware does. It hands out the back doors faults may use.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "sim/devices/io_board.h"
 #include "sim/devices/io_board_world.h"
 #include "sim/devices/machine.h"
 #include "sim/run/fault_injector.h"
+#include "sim/run/physics_tap.h"
 #include "sim/run/sim_config.h"
 #include "sim/world/robot_params.h"
 #include "sim/world/robot_world.h"
@@ -26,12 +29,18 @@ class SimulatedRobot {
   const RobotWorld& world() const { return world_; }
   Machine& machine() { return machine_; }
 
+  // Told of motor commands, sensor samples and integration steps from now on.
+  void listen(HardwareListener& listener) { tap_.attach(machine_.clock(), &listener); }
+  // What a sensor gave at its last ranging (the chip's, or the IO board's reply).
+  std::optional<int> lastReading(RangeSensor sensor) const;
+
   // Every part a fault may act on; the board's only on the IO-board robot.
   FaultTargets faultTargets();
 
  private:
   RobotParams params_;
   RobotWorld world_;
+  PhysicsTap tap_;
   Machine machine_;
   std::string board_path_;
   std::unique_ptr<IoBoardWorld> board_wiring_;

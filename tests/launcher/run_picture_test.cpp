@@ -62,9 +62,20 @@ TEST(RunPicture, OdometryStartsAtTheTruePoseAlongTheStartHeading) {
   const auto path =
       std::filesystem::temp_directory_path() / ("picture_trace_" + std::to_string(getpid()));
   {
-    TraceWriter w(path.string());
-    w.write({0, 90, 270, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    w.write({10000000, 100, 270, 0, 100, 20, 0, 16, 15, 0, 0, 0});
+    auto w = TraceWriter::open(path.string());
+    ASSERT_TRUE(w);
+    TraceRow r;
+    r.true_x_mm = 90;
+    r.true_y_mm = 270;
+    (*w)->write(r);
+    r.event = TraceEvent::MoveStart;  // events add no points
+    (*w)->write(r);
+    r.event = TraceEvent::Sample;
+    r.time_ns = 10000000;
+    r.true_x_mm = 100;
+    r.odo_x_mm = 100;
+    r.odo_y_mm = 20;
+    (*w)->write(r);
   }
   RunPicture p;
   p.heading = Side::East;

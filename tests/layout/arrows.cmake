@@ -3,12 +3,13 @@
 # alone, the launcher and the report see the run configuration but not the simulated robot's
 # assembly, and only the program start-up sees devices and world together.
 #
-# One documented exception: sim/run/program_pose_probe.cpp reads the program's odometry pose
-# for the trace (robot/8-vomega.h); it is the only file of sim/ that includes the program.
+# One documented exception: sim/run/program_pose_probe.cpp reads, for the trace, the program's
+# odometry pose (robot/8-vomega.h) and the maze solver's cell, heading, target, recorded walls
+# and constants (maze/maze_parameter.h); it is the only file of sim/ that includes the program.
 #   cmake -DROOT=<source tree> -P arrows.cmake
 
 # The headers of sim/run/ that form the run configuration both sides of a run share.
-set(run_config "sim/run/sim_config.h|sim/run/fault_spec.h|sim/run/run_status.h|sim/run/trace_writer.h")
+set(run_config "sim/run/sim_config.h|sim/run/fault_spec.h|sim/run/run_status.h|sim/run/trace_format.h|sim/run/trace_reader.h|sim/run/trace_writer.h")
 
 # folder (a path prefix, most specific first) and the include prefixes it may use
 set(rules
@@ -20,7 +21,7 @@ set(rules
   "sim/core/=sim/core/"
   "sim/devices/=sim/core/|sim/devices/"
   "sim/world/=sim/core/|sim/world/"
-  "sim/run/program_pose_probe.cpp=sim/run/|robot/8-vomega.h"
+  "sim/run/program_pose_probe.cpp=sim/run/|robot/8-vomega.h|maze/maze_parameter.h"
   "sim/run/=sim/core/|sim/devices/|sim/world/|sim/run/"
   "sim/report/=sim/core/|sim/world/|sim/report/|${run_config}"
   "sim/launcher/=sim/core/|sim/world/|sim/report/|sim/launcher/|${run_config}"
