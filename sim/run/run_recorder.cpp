@@ -93,7 +93,7 @@ TraceRow RunRecorder::row(int64_t t_ns, TraceEvent event) const {
 }
 
 void RunRecorder::write(const TraceRow& r) {
-  if (trace_) trace_->write(r);
+  trace_->write(r);
 }
 
 void RunRecorder::start(int64_t t_ns) {
@@ -253,12 +253,13 @@ void RunRecorder::stepped(int64_t t_ns, const Pose& before) {
   if (collisions.size() > collisions_seen_) {
     lookAtProgram(t_ns);
     // A blocked step does not move the body: the speeds are the step before's.
+    // `before` is where the step before this one ended.
     const double per_second =
         last_step_length_ns_ > 0 ? 1e9 / static_cast<double>(last_step_length_ns_) : 0.0;
-    const double speed = std::hypot(last_step_to_.x_mm - last_step_from_.x_mm,
-                                    last_step_to_.y_mm - last_step_from_.y_mm) *
-                         per_second;
-    const double turning = headingChangeDeg(last_step_from_, last_step_to_) * per_second;
+    const double speed =
+        std::hypot(before.x_mm - last_step_from_.x_mm, before.y_mm - last_step_from_.y_mm) *
+        per_second;
+    const double turning = headingChangeDeg(last_step_from_, before) * per_second;
     for (; collisions_seen_ < collisions.size(); ++collisions_seen_) {
       const Collision& c = collisions[collisions_seen_];
       TraceRow r = row(t_ns, TraceEvent::Collision);
@@ -281,7 +282,6 @@ void RunRecorder::stepped(int64_t t_ns, const Pose& before) {
     write(r);
   }
   last_step_from_ = before;
-  last_step_to_ = world_.pose();
   last_step_length_ns_ = t_ns - last_step_ns_;
   last_step_ns_ = t_ns;
 }
@@ -312,7 +312,7 @@ void RunRecorder::finish(int64_t t_ns, const std::string& why) {
   TraceRow r = row(t_ns, TraceEvent::End);
   r.detail = why;
   write(r);
-  if (trace_) trace_->flush();
+  trace_->flush();
   finished_ = true;
 }
 

@@ -40,7 +40,7 @@ class RunRecorder : public HardwareListener {
   // What a sensor gave at its last ranging; nothing before the first.
   using Readings = std::function<std::optional<int>(RangeSensor)>;
 
-  // `trace` may be null: then only the program is watched (nothing is written).
+  // The rows go to `trace`.
   RunRecorder(const RobotWorld& world, const ProgramProbe& program, Readings readings,
               std::unique_ptr<TraceWriter> trace, Setup setup);
 
@@ -56,7 +56,7 @@ class RunRecorder : public HardwareListener {
   // The end row, all flushed; `why` says how the run ended. Nothing is written after it.
   void finish(int64_t t_ns, const std::string& why);
   // False once a row could not be written.
-  bool ok() const { return !trace_ || trace_->ok(); }
+  bool ok() const { return trace_->ok(); }
 
   // HardwareListener
   void motorsCommanded(int64_t t_ns, int left, int right) override;
@@ -103,7 +103,7 @@ class RunRecorder : public HardwareListener {
 
   size_t collisions_seen_ = 0;
   int settles_seen_ = 0;
-  Pose last_step_from_, last_step_to_;
+  Pose last_step_from_;  // where the step before the last one began
   int64_t last_step_ns_ = 0;
   int64_t last_step_length_ns_ = 0;
 };
