@@ -69,23 +69,28 @@ void lastLookAtExit();
 class ProgramRun {
  public:
   explicit ProgramRun(const RunConfig& config)
-      : robot_(config, /*tapped=*/!config.trace_path.empty()),
+      // Only a trace needs to hear the world's every step.
+      : robot_(config, /*tapped_steps=*/!config.trace_path.empty()),
         status_(orFail(RunStatusMap::openFromEnvironment())),
         publisher_(status_.status(), robot_.world()),
+        recorder_(
+            robot_.world(), linkedProgram(),
+            [this](RangeSensor s) { return robot_.lastReading(s); },
+            config.trace_path.empty() ? nullptr : orFail(TraceWriter::open(config.trace_path)),
+            recorderSetup(config)),
         trace_path_(config.trace_path),
         faults_(orFail(FaultInjector::create(config.faults, config.seed, robot_.faultTargets()))),
         max_sim_seconds_(config.max_sim_seconds) {
     VirtualClock& clock = robot_.machine().clock();
-    if (!config.trace_path.empty()) {
-      // Without a trace nothing needs to hear the hardware's every step.
-      recorder_ = std::make_unique<RunRecorder>(
-          robot_.world(), linkedProgram(), [this](RangeSensor s) { return robot_.lastReading(s); },
-          orFail(TraceWriter::open(config.trace_path)), recorderSetup(config));
-      robot_.listen(*recorder_);
-      recorder_->start(clock.now());
-      faults_->observe(
-          [this](const Fault& f, bool ended, int64_t t) { recorder_->faultChanged(f, ended, t); });
-    }
+    recorder_.onPhase([this](RunPhase phase, int64_t t) {
+      RunStatus& s = status_.status();
+      (phase == RunPhase::Explore2 ? s.explore2_from_ns : s.route_from_ns)
+          .store(static_cast<uint64_t>(t));
+    });
+    robot_.listen(recorder_);
+    recorder_.start(clock.now());
+    faults_->observe(
+        [this](const Fault& f, bool ended, int64_t t) { recorder_.faultChanged(f, ended, t); });
     faults_->arm(clock);
     events_.push_back(std::make_unique<PeriodicEvent>(clock.now(), StatusPublisher::kPeriodNs,
                                                       [this](int64_t t) { sample(t); }));
@@ -105,7 +110,7 @@ class ProgramRun {
       const int signal_number = config.signal_number;
       events_.push_back(std::make_unique<OneShotEvent>(
           nanoseconds(config.signal_at_seconds), [this, signal_number] {
-            if (recorder_) recorder_->signalRaised(signal_number, robot_.machine().clock().now());
+            recorder_.signalRaised(signal_number, robot_.machine().clock().now());
             std::raise(signal_number);
           }));
       clock.addEvents(*events_.back(), EventOrder::Deliveries);
@@ -121,13 +126,11 @@ class ProgramRun {
       std::atexit(lastLookAtExit);
     }
     publisher_.sample(t_ns);
-    if (recorder_) recorder_->sample(t_ns);
+    recorder_.sample(t_ns);
   }
 
   // The program's state for the last time, while it is sure to be alive.
-  void lastLookAtProgram() {
-    if (recorder_) recorder_->lastLookAtProgram(robot_.machine().clock().now());
-  }
+  void lastLookAtProgram() { recorder_.lastLookAtProgram(robot_.machine().clock().now()); }
 
   // The last figures and trace rows; `why` ends the trace. `program_alive`: the program's
   // state may still be read.
@@ -136,8 +139,8 @@ class ProgramRun {
     finished_ = true;
     const int64_t now = robot_.machine().clock().now();
     if (program_alive) lastLookAtProgram();
-    if (recorder_) recorder_->finish(now, why);
-    if (recorder_ && !recorder_->ok()) {
+    recorder_.finish(now, why);
+    if (!recorder_.ok()) {
       std::fprintf(stderr, "maze-sim: the trace %s could not be written in full\n",
                    trace_path_.c_str());
     }
@@ -157,7 +160,7 @@ class ProgramRun {
   SimulatedRobot robot_;
   RunStatusMap status_;
   StatusPublisher publisher_;
-  std::unique_ptr<RunRecorder> recorder_;  // only with a trace
+  RunRecorder recorder_;
   std::string trace_path_;
   std::unique_ptr<FaultInjector> faults_;
   std::unique_ptr<Pacer> pacer_;

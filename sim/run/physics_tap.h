@@ -18,7 +18,8 @@ class HardwareListener {
   virtual void motorsCommanded(int64_t t_ns, int left, int right) = 0;
   // A sensor sampled the world: a ranging started, or the IO board read a sensor.
   virtual void rangeSampled(int64_t t_ns, RangeSensor sensor) = 0;
-  // The world was integrated to `t_ns`; `before` is the body's pose before the step.
+  // The world was integrated to `t_ns` through the tap; `before` is the body's pose before
+  // the step.
   virtual void stepped(int64_t t_ns, const Pose& before) = 0;
 };
 

@@ -93,10 +93,11 @@ TraceRow RunRecorder::row(int64_t t_ns, TraceEvent event) const {
 }
 
 void RunRecorder::write(const TraceRow& r) {
-  trace_->write(r);
+  if (trace_) trace_->write(r);
 }
 
 void RunRecorder::start(int64_t t_ns) {
+  if (!trace_) return;
   TraceRow r = row(t_ns, TraceEvent::Start);
   const ProgramThresholds limits = program_.thresholds();
   r.detail = setup_.start_detail;
@@ -111,13 +112,15 @@ void RunRecorder::start(int64_t t_ns) {
 void RunRecorder::sample(int64_t t_ns) {
   if (finished_) return;
   lookAtProgram(t_ns);
-  if (t_ns % setup_.sample_every_ns == 0) write(row(t_ns, TraceEvent::Sample));
+  if (trace_ && t_ns % setup_.sample_every_ns == 0) write(row(t_ns, TraceEvent::Sample));
 }
 
 void RunRecorder::setPhase(int64_t t_ns, RunPhase phase) {
   if (phase == phase_) return;
   lookAtWalls(t_ns);
   phase_ = phase;
+  if (on_phase_) on_phase_(phase, t_ns);
+  if (!trace_) return;
   TraceRow r = row(t_ns, TraceEvent::Phase);
   r.detail = std::string(phaseName(phase));
   write(r);
@@ -133,18 +136,20 @@ void RunRecorder::lookAtProgram(int64_t t_ns) {
   if (cell != program_cell_ || heading != program_heading_) {
     program_cell_ = cell;
     program_heading_ = heading;
-    TraceRow r = row(t_ns, TraceEvent::MoveEnd);
-    r.code = now.heading;
-    r.side = heading;
-    r.detail = "turn=" + std::to_string(turnCode(was.heading, now.heading));
-    write(r);
     move_open_ = false;
+    if (trace_) {
+      TraceRow r = row(t_ns, TraceEvent::MoveEnd);
+      r.code = now.heading;
+      r.side = heading;
+      r.detail = "turn=" + std::to_string(turnCode(was.heading, now.heading));
+      write(r);
+    }
   }
   if (now.has_target) setPhase(t_ns, RunPhase::Route);
 }
 
 void RunRecorder::lookAtWalls(int64_t t_ns) {
-  if (walls_final_) return;
+  if (!trace_ || walls_final_) return;
   std::set<EdgeKey> now;
   for (const MapEdge& e : program_.walls()) {
     const Cell cell = trueCell(e.x, e.y, place_);
@@ -183,7 +188,7 @@ void RunRecorder::lookAtWalls(int64_t t_ns) {
 
 void RunRecorder::beginMotion(int64_t t_ns, Motion m) {
   motion_ = m;
-  if (m != Motion::Turning && m != Motion::Driving) return;
+  if (!trace_ || (m != Motion::Turning && m != Motion::Driving)) return;
   motion_encoders_[0] = world_.pulsePosition(Wheel::Left);
   motion_encoders_[1] = world_.pulsePosition(Wheel::Right);
   motion_pose_ = world_.pose();
@@ -194,7 +199,7 @@ void RunRecorder::beginMotion(int64_t t_ns, Motion m) {
 void RunRecorder::endMotion(int64_t t_ns) {
   const Motion m = motion_;
   motion_ = Motion::Rest;
-  if (m != Motion::Turning && m != Motion::Driving) return;
+  if (!trace_ || (m != Motion::Turning && m != Motion::Driving)) return;
   const Pose pose = world_.pose();
   if (m == Motion::Turning) {
     TraceRow r = row(t_ns, TraceEvent::TurnEnd);
@@ -230,7 +235,7 @@ void RunRecorder::motorsCommanded(int64_t t_ns, int left, int right) {
     lookAtWalls(t_ns);
     move_open_ = true;
     moved_ = true;
-    write(row(t_ns, TraceEvent::MoveStart));
+    if (trace_) write(row(t_ns, TraceEvent::MoveStart));
   }
   if (m == motion_) return;
   endMotion(t_ns);
@@ -287,14 +292,14 @@ void RunRecorder::stepped(int64_t t_ns, const Pose& before) {
 }
 
 void RunRecorder::faultChanged(const Fault& fault, bool ended, int64_t t_ns) {
-  if (finished_) return;
+  if (finished_ || !trace_) return;
   TraceRow r = row(t_ns, ended ? TraceEvent::FaultEnd : TraceEvent::Fault);
   r.detail = formatFault(fault);
   write(r);
 }
 
 void RunRecorder::signalRaised(int signal_number, int64_t t_ns) {
-  if (finished_) return;
+  if (finished_ || !trace_) return;
   TraceRow r = row(t_ns, TraceEvent::Signal);
   r.detail = stopSignalName(signal_number);
   write(r);
@@ -309,11 +314,12 @@ void RunRecorder::lastLookAtProgram(int64_t t_ns) {
 
 void RunRecorder::finish(int64_t t_ns, const std::string& why) {
   if (finished_) return;
+  finished_ = true;
+  if (!trace_) return;
   TraceRow r = row(t_ns, TraceEvent::End);
   r.detail = why;
   write(r);
   trace_->flush();
-  finished_ = true;
 }
 
 }  // namespace sim

@@ -40,7 +40,7 @@ class RunRecorder : public HardwareListener {
   // What a sensor gave at its last ranging; nothing before the first.
   using Readings = std::function<std::optional<int>(RangeSensor)>;
 
-  // The rows go to `trace`.
+  // The rows go to `trace`; without one, only the phases are followed.
   RunRecorder(const RobotWorld& world, const ProgramProbe& program, Readings readings,
               std::unique_ptr<TraceWriter> trace, Setup setup);
 
@@ -56,7 +56,12 @@ class RunRecorder : public HardwareListener {
   // The end row, all flushed; `why` says how the run ended. Nothing is written after it.
   void finish(int64_t t_ns, const std::string& why);
   // False once a row could not be written.
-  bool ok() const { return trace_->ok(); }
+  bool ok() const { return !trace_ || trace_->ok(); }
+
+  // Told as each phase after the first begins.
+  void onPhase(std::function<void(RunPhase, int64_t t_ns)> observer) {
+    on_phase_ = std::move(observer);
+  }
 
   // HardwareListener
   void motorsCommanded(int64_t t_ns, int left, int right) override;
@@ -89,6 +94,7 @@ class RunRecorder : public HardwareListener {
   bool finished_ = false;     // nothing more is looked at or written
   bool walls_final_ = false;  // the program's walls are not read again
   RunPhase phase_ = RunPhase::Explore1;
+  std::function<void(RunPhase, int64_t)> on_phase_;
   ProgramPlace place_;
   Cell program_cell_;
   Side program_heading_;

@@ -20,7 +20,7 @@ enum class AbortCode : uint32_t { None = 0, SimTimeCap = 1, InternalFault = 2 };
 
 struct RunStatus {
   static constexpr uint32_t kMagic = 0x4d535453;  // "STSM"
-  static constexpr uint32_t kLayoutVersion = 2;
+  static constexpr uint32_t kLayoutVersion = 3;
   static constexpr int kBitmapSide = Maze::kMaxSide;
   static constexpr int kBitmapWords = kBitmapSide * kBitmapSide / 32;
 
@@ -36,6 +36,17 @@ struct RunStatus {
   std::atomic<uint32_t> abort_code;             // an AbortCode
   std::atomic<uint32_t> finished;               // 1 once the machine has written its last figures
   std::atomic<uint32_t> visited[kBitmapWords];  // bit of cell (x, y) at x * kBitmapSide + y
+  // Simulated time the second exploration and the route began at; 0 until they begin (the
+  // first exploration begins at 0, and nothing else can).
+  std::atomic<uint64_t> explore2_from_ns;
+  std::atomic<uint64_t> route_from_ns;
+  // The first contacts: when, and where the body's centre was (true frame, millimetres).
+  static constexpr int kContactsKept = 32;
+  struct Contact {
+    std::atomic<uint64_t> t_ns;
+    std::atomic<int32_t> x_mm, y_mm, cell_x, cell_y;
+  };
+  Contact contacts[kContactsKept];
 
   void markVisited(Cell c);
   bool isVisited(Cell c) const;

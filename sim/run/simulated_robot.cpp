@@ -23,17 +23,17 @@ MachineConfig machineConfigFor(const RunConfig& config) {
 
 }  // namespace
 
-SimulatedRobot::SimulatedRobot(const RunConfig& config, bool tapped)
+SimulatedRobot::SimulatedRobot(const RunConfig& config, bool tapped_steps)
     : params_(simulatedRobot(config.io_version, config.robot)),
       world_(config.maze, params_, config.robot, StartPose{config.start, config.heading},
              config.seed),
-      tap_(tapped ? std::make_unique<PhysicsTap>(world_) : nullptr),
-      machine_(tap_ ? static_cast<Physics&>(*tap_) : world_, machineConfigFor(config)) {
+      tap_(world_),
+      machine_(tapped_steps ? static_cast<Physics&>(tap_) : world_, tap_,
+               machineConfigFor(config)) {
   if (config.io_version != 7) return;
   board_path_ = config.io_board_path;
   board_wiring_ = std::make_unique<IoBoardWorld>(
-      tap_ ? static_cast<Physics&>(*tap_) : world_, rangeNoiseSd(config.robot),
-      RandomStream(config.seed, Stream::BoardRangeNoise));
+      tap_, rangeNoiseSd(config.robot), RandomStream(config.seed, Stream::BoardRangeNoise));
   board_ = std::make_unique<IoBoard>();
   board_->wire(*board_wiring_);
   machine_.attachSerialDevice(board_path_, *board_);

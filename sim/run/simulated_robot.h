@@ -1,7 +1,9 @@
 // The simulated robot a run configuration describes: the world (maze, body, profile), the
 // machine with its devices over it, and for the IO-board robot the board on its serial path,
-// wired to the world. Where a listener is wanted, the devices reach the world through a tap
-// that tells it what the hardware does. It hands out the back doors faults may use.
+// wired to the world. The devices reach the world through a tap that tells a listener what
+// the hardware does; the world's integration steps pass through it only when asked, since
+// they come ten thousand times a simulated second. It hands out the back doors faults may
+// use.
 #pragma once
 
 #include <memory>
@@ -21,9 +23,8 @@ namespace sim {
 
 class SimulatedRobot {
  public:
-  // With `tapped`, listen() may be called; without, the devices reach the world directly,
-  // which saves a call on every integration step.
-  SimulatedRobot(const RunConfig& config, bool tapped);
+  // With `tapped_steps`, the listener hears every integration step too.
+  SimulatedRobot(const RunConfig& config, bool tapped_steps);
   SimulatedRobot(const SimulatedRobot&) = delete;
   SimulatedRobot& operator=(const SimulatedRobot&) = delete;
 
@@ -31,9 +32,8 @@ class SimulatedRobot {
   const RobotWorld& world() const { return world_; }
   Machine& machine() { return machine_; }
 
-  // Told of motor commands, sensor samples and integration steps from now on; only a
-  // tapped robot.
-  void listen(HardwareListener& listener) { tap_->attach(machine_.clock(), &listener); }
+  // Told of motor commands and sensor samples (and steps, when tapped) from now on.
+  void listen(HardwareListener& listener) { tap_.attach(machine_.clock(), &listener); }
   // What a sensor gave at its last ranging (the chip's, or the IO board's reply).
   std::optional<int> lastReading(RangeSensor sensor) const;
 
@@ -43,7 +43,7 @@ class SimulatedRobot {
  private:
   RobotParams params_;
   RobotWorld world_;
-  std::unique_ptr<PhysicsTap> tap_;
+  PhysicsTap tap_;
   Machine machine_;
   std::string board_path_;
   std::unique_ptr<IoBoardWorld> board_wiring_;

@@ -1,6 +1,6 @@
 // What the simulated robot tells the launcher while it runs: its figures in the launcher's
-// status block every 10 ms of simulated time, and the last figures at the end. It only
-// looks: nothing it does changes the run.
+// status block every 10 ms of simulated time (the phases' times are the caller's to set),
+// and the last figures at the end. It only looks: nothing it does changes the run.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +28,7 @@ class StatusPublisher {
   RunStatus& status_;
   const RobotWorld& world_;
   size_t cells_published_ = 0;
+  size_t contacts_published_ = 0;
 };
 
 }  // namespace sim
