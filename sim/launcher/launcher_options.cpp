@@ -29,6 +29,9 @@ constexpr const char* kFooter =
     "Coordinates: --start and --goal are true cells, 0-based, x east, y north, (0,0) the\n"
     "south-west cell. --target is what is typed for the program: 1-based, in its own map,\n"
     "which is turned by the start heading and shifted by the map's growth west and south.\n"
+    "With neither, a maze file's goal is taken (its G marks, or a classic 16 x 16 or\n"
+    "32 x 32 maze's centre 2 x 2): the goal cell the true route from the start reaches\n"
+    "first, said on standard error. Otherwise the program's input is passed through.\n"
     "\n"
     "Exit status: the program's own (128 + N after signal N), or 64 usage, 65 malformed\n"
     "maze file, 70 watchdog or internal fault, 75 simulated-time cap.\n";
@@ -107,7 +110,7 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
 
   std::string generate, start, target, goal, heading = "N", robot = "ideal";
   auto* maze_opt = app.add_option("--maze", o.maze_path,
-                                  "maze file, contest text or 256/1024-byte binary format "
+                                  "maze file: contest text drawing, 256/1024-byte binary or .num "
                                   "(default: the built-in maze)")
                        ->type_name("FILE")
                        ->check(CLI::ExistingFile.description(""));
@@ -158,6 +161,10 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
           ->type_name("X,Y")
           ->check(pairOf(true));
   target_opt->excludes(goal_opt);
+  auto* no_goal_opt = app.add_flag("--no-goal", o.no_goal,
+                                   "take no goal from the maze file: the program asks for its "
+                                   "target on standard input (passed through)");
+  no_goal_opt->excludes(goal_opt)->excludes(target_opt);
   app.add_option("--robot", robot, "robot profile, ideal (default) or realistic")
       ->type_name("ideal|realistic")
       ->check(CLI::IsMember({"ideal", "realistic"}).description(""));

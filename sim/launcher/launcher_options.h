@@ -24,6 +24,8 @@ struct LaunchOptions {
   int generate_height = 0;
   std::optional<TypedTarget> target;
   std::optional<Cell> goal;
+  // No goal from the maze file's marks: the program's input is passed through.
+  bool no_goal = false;
   std::string hdt_path;
   std::string svg_path;
   std::string summary_path;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "sim/launcher/kit_directory.h"
+#include "sim/launcher/maze_named_goal.h"
 #include "sim/launcher/robot_description.h"
 #include "sim/launcher/run_outcome.h"
 #include "sim/report/run_picture.h"
@@ -153,6 +154,12 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   if (const Expected<void> fits = checkAgainstMaze(o, maze); !fits) {
     return finishEarly(o, EarlyEnd{kExitUsage, "usage", fits.message()}, elapsed(), 0, io);
   }
+  std::optional<Cell> goal = o.goal;
+  if (!goal && !o.target && !o.no_goal && o.maze_source == MazeSource::File) {
+    const NamedGoalChoice named = goalNamedByMaze(maze, o.run.start);
+    say(io, named.said);
+    goal = named.goal;
+  }
   const int reachable = static_cast<int>(FloodFill(maze, o.run.start).cells().size());
   auto internalFault = [&](const std::string& message) {
     return finishEarly(o, EarlyEnd{kExitInternal, "internal_fault", message}, elapsed(), reachable,
@@ -183,9 +190,9 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   session.child.env = {{"ROBOT_KIT_DIR", kit->root()},
                        {kConfigEnvVar, kit->configPath()},
                        {kStatusEnvVar, kit->statusPath()}};
-  session.input = o.target ? InputMode::Target : o.goal ? InputMode::Goal : InputMode::PassThrough;
+  session.input = o.target ? InputMode::Target : goal ? InputMode::Goal : InputMode::PassThrough;
   if (o.target) session.target = *o.target;
-  if (o.goal) session.goal = *o.goal;
+  if (goal) session.goal = *goal;
   session.start = config.start;
   session.heading = config.heading;
   session.watchdog_seconds = o.watchdog_seconds;
@@ -197,7 +204,7 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   summary.seed = config.seed;
   summary.io = config.io_version;
   summary.cells_reachable = reachable;
-  if (o.goal) summary.target_cell = *o.goal, summary.target_reached = summary.final_cell == *o.goal;
+  if (goal) summary.target_cell = *goal, summary.target_reached = summary.final_cell == *goal;
 
   if (!o.svg_path.empty()) writePicture(config, o.svg_path, outcome, status, io);
   summary.wall_seconds = elapsed();

@@ -31,12 +31,17 @@ Expected<Maze> readMazeFile(const std::string& path) {
   if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
     return Error{path + ": cannot read"};
   }
-  if (!looksBinary(bytes)) {
-    return parseMazeText(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // Numbers and white space alone are never a binary maze, whose first cell has walls.
+  Expected<Maze> maze = looksNum(text)       ? parseMazeNum(text, path)
+                        : looksBinary(bytes) ? parseMazeBinary(bytes)
+                                             : parseMazeText(text, path);
+  if (!maze) {
+    // The binary reader does not name the file; the others do.
+    const std::string what =
+        maze.message().starts_with(path) ? maze.message() : path + ": " + maze.message();
+    return Error{what + "; " + std::string(kMazeFormatsRead)};
   }
-  Expected<Maze> maze = parseMazeBinary(bytes);
-  if (!maze) return Error{path + ": " + maze.message()};
   return maze;
 }
 
