@@ -67,6 +67,7 @@ int finishEarly(const LaunchOptions& o, const EarlyEnd& end, double wall_seconds
   s.exit_status = end.status;
   s.final_cell = o.run.start;
   s.target_cell = o.goal;
+  s.goal = o.goal;
   s.aborted = end.message;
   s.abort_tag = end.tag;
   return finish(s, o.summary_path, io);
@@ -205,6 +206,7 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   summary.io = config.io_version;
   summary.cells_reachable = reachable;
   if (goal) summary.target_cell = *goal, summary.target_reached = summary.final_cell == *goal;
+  summary.goal = goal;
 
   if (!o.svg_path.empty()) writePicture(config, o.svg_path, outcome, status, io);
   summary.wall_seconds = elapsed();

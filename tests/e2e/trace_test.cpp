@@ -137,6 +137,21 @@ TEST_P(IdealJobTrace, TellsTheJobAsTheProgramDidIt) {
   EXPECT_EQ(phases, (std::vector<std::string>{"explore-2", "route"}));
   EXPECT_EQ(rows.front().phase, sim::RunPhase::Explore1);
   EXPECT_EQ(rows.back().phase, sim::RunPhase::Route);
+  // The summary's phases begin where the trace's do.
+  const auto& spans = run.summary["phases"];
+  ASSERT_EQ(spans.size(), 3u) << spans;
+  const auto phase_rows = eventsOf(rows, TraceEvent::Phase);
+  for (size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(spans[i]["name"], phase_rows[i - 1].detail);
+    EXPECT_NEAR(spans[i]["from_s"].get<double>(), phase_rows[i - 1].time_ns * 1e-9, 1e-6);
+    EXPECT_EQ(spans[i - 1]["to_s"], spans[i]["from_s"]);
+  }
+  EXPECT_EQ(spans[2]["to_s"], run.summary["sim_seconds"]);
+  EXPECT_EQ(run.summary["route_moves"],
+            eventsOf(rows, TraceEvent::MoveEnd).size() -
+                static_cast<size_t>(std::count_if(rows.begin(), rows.end(), [](const TraceRow& r) {
+                  return r.event == TraceEvent::MoveEnd && r.phase != sim::RunPhase::Route;
+                })));
 
   // Every move opens, turns or drives, and closes before the next one opens; a move's turn
   // counts reach the program's limit for its turn, which went the way its code says, and
@@ -243,6 +258,15 @@ TEST(TraceEvents, ACollisionSaysWhereAndHowFast) {
   const auto hits = eventsOf(rows, TraceEvent::Collision);
   ASSERT_EQ(static_cast<int>(hits.size()), run.summary["collisions"].get<int>());
   ASSERT_FALSE(hits.empty());
+  // The summary tells the same contacts.
+  const auto& told = run.summary["collisions_at"];
+  ASSERT_EQ(told.size(), hits.size());
+  for (size_t i = 0; i < hits.size(); ++i) {
+    EXPECT_NEAR(told[i]["t_s"].get<double>(), hits[i].time_ns * 1e-9, 1e-9);
+    EXPECT_EQ(told[i]["cell"], (std::vector<int>{hits[i].cell.x, hits[i].cell.y}));
+    EXPECT_NEAR(told[i]["x_mm"].get<double>(), hits[i].true_x_mm, 0.5);
+    EXPECT_NEAR(told[i]["y_mm"].get<double>(), hits[i].true_y_mm, 0.5);
+  }
   for (const TraceRow& hit : hits) {
     ASSERT_TRUE(hit.at && hit.side && hit.value);
     EXPECT_EQ(*hit.at, hit.cell);
