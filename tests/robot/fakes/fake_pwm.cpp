@@ -23,6 +23,7 @@ int wiringPiSetup() {
 int softPwmCreate(int pin, int initial, int range) {
   std::lock_guard lock(fake::pwm().mutex);
   fake::pwm().created.push_back(pin);
+  ++fake::pwm().outputs;
   if (pin >= 0 && pin < 8) fake::pwm().duty[pin] = std::clamp(initial, 0, range);
   return 0;
 }
@@ -32,4 +33,13 @@ void softPwmWrite(int pin, int value) {
   const int clamped = std::clamp(value, 0, 100);
   fake::pwm().writes.push_back({pin, clamped});
   if (pin >= 0 && pin < 8) fake::pwm().duty[pin] = clamped;
+}
+
+int softPwmHaltAll() {
+  ++fake::pwm().halts;
+  return fake::pwm().outputs.load();
+}
+
+void softPwmResumeAll() {
+  ++fake::pwm().resumes;
 }
