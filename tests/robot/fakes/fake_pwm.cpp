@@ -1,5 +1,7 @@
 #include "fake_pwm.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/softPwm.h"
@@ -35,11 +37,24 @@ void softPwmWrite(int pin, int value) {
   if (pin >= 0 && pin < 8) fake::pwm().duty[pin] = clamped;
 }
 
+namespace {
+
+void report(const char* line, size_t length) {
+  if (const int fd = fake::pwm().report_fd.load(); fd >= 0) {
+    const ssize_t ignored = write(fd, line, length);
+    (void)ignored;
+  }
+}
+
+}  // namespace
+
 int softPwmHaltAll() {
   ++fake::pwm().halts;
+  report("halt\n", 5);
   return fake::pwm().outputs.load();
 }
 
 void softPwmResumeAll() {
   ++fake::pwm().resumes;
+  report("resume\n", 7);
 }

@@ -19,6 +19,7 @@ struct Pwm {
   std::atomic<int> outputs{0};  // outputs created
   std::atomic<int> halts{0};
   std::atomic<int> resumes{0};
+  std::atomic<int> report_fd{-1};  // when set, each halt and resume writes a line to it
   int setups = 0;
   std::vector<int> created;  // pins in creation order
   std::vector<PwmWrite> writes;
