@@ -193,10 +193,10 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   config.signal_at_seconds = o.signal_at_seconds;
   if (auto end = prepareKit(*kit, o, config)) return finishEarly(o, *end, elapsed(), reachable, io);
 
-  auto status_map = RunStatusMap::create(kit->statusPath(), o.start, &error);
+  auto status_map = RunStatusMap::create(kit->statusPath(), o.start);
   if (!status_map)
-    return finishEarly(o, EarlyEnd{kExitInternal, "internal_fault", error}, elapsed(), reachable,
-                       io);
+    return finishEarly(o, EarlyEnd{kExitInternal, "internal_fault", status_map.message()},
+                       elapsed(), reachable, io);
   RunStatus& status = status_map->status();
 
   SessionOptions session;

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "sim/core/gaussian_noise.h"
 
 namespace sim {
 namespace {
@@ -163,10 +162,6 @@ int faultIoVersion(FaultKind kind) {
       return 0;
   }
   return 0;
-}
-
-uint64_t faultSeed(uint64_t run_seed, int index) {
-  return GaussianNoise::deriveSeed(run_seed, 0xfa017000u + static_cast<uint64_t>(index));
 }
 
 }  // namespace sim

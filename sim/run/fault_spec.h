@@ -55,7 +55,4 @@ std::optional<Fault> parseFault(const std::string& spec, std::string* error);
 // Which robot a fault applies to: 0 both, 7 only the IO-board robot, 8 only the direct-wired.
 int faultIoVersion(FaultKind kind);
 
-// The seed of a fault's own generator: the run seed and the fault's place on the command line.
-uint64_t faultSeed(uint64_t run_seed, int index);
-
 }  // namespace sim

@@ -6,9 +6,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
 #include <string>
 
+#include "sim/core/expected.h"
 #include "sim/world/launcher_maze.h"
 
 namespace sim {
@@ -51,12 +51,11 @@ static_assert(std::atomic<uint64_t>::is_always_lock_free &&
 class RunStatusMap {
  public:
   // Launcher side: creates the file, maps it and sets every field to its start value.
-  static std::optional<RunStatusMap> create(const std::string& path, GridCell start,
-                                            std::string* error);
+  static Expected<RunStatusMap> create(const std::string& path, GridCell start);
   // Machine side: maps a file the launcher created.
-  static std::optional<RunStatusMap> open(const std::string& path, std::string* error);
+  static Expected<RunStatusMap> open(const std::string& path);
   // Machine side: maps the file named by MAZE_SIM_STATUS.
-  static std::optional<RunStatusMap> openFromEnvironment(std::string* error);
+  static Expected<RunStatusMap> openFromEnvironment();
 
   RunStatusMap(RunStatusMap&& other) noexcept;
   RunStatusMap& operator=(RunStatusMap&& other) noexcept;

@@ -10,7 +10,6 @@
 namespace sim {
 
 namespace {
-constexpr uint64_t kCarveStream = 1;
 constexpr Side kSides[] = {Side::North, Side::East, Side::South, Side::West};
 }  // namespace
 
@@ -20,7 +19,7 @@ Maze generateMaze(int width, int height, uint64_t seed) {
                                 std::to_string(height) + " cells (1 to " +
                                 std::to_string(kMaxGeneratedSide) + " each way)");
   }
-  RandomStream random(seed, kCarveStream);
+  RandomStream random(seed, Stream::MazeCarve);
   Maze maze(width, height);
   for (int x = 0; x < width; ++x) {
     for (int y = 0; y < height; ++y) {

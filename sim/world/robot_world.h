@@ -46,7 +46,7 @@ struct Move {
 
 double headingOf(Side side);
 
-class RobotWorld : public Physics {
+class RobotWorld : public Physics, public WheelBackDoor {
  public:
   // The profile's own noise: none for ideal, realisticNoise() for realistic.
   RobotWorld(Maze maze, const RobotParams& params, RobotProfile profile, StartPose start,
@@ -58,11 +58,11 @@ class RobotWorld : public Physics {
 
   // Physics
   void setMotorDuty(Wheel wheel, int forward_duty, int backward_duty) override;
-  // Faults on request. A stalled wheel's motor gets no drive whatever it is told, so the
-  // wheel and its encoder stop; a slipping wheel's rim covers only `ground` of its travel on
-  // the floor while its encoder counts it all.
-  void setWheelStalled(Wheel wheel, bool stalled);
-  void setWheelGround(Wheel wheel, double ground) { fault_ground_[wheelIndex(wheel)] = ground; }
+  // WheelBackDoor: faults on request.
+  void setWheelStalled(Wheel wheel, bool stalled) override;
+  void setWheelGround(Wheel wheel, double ground) override {
+    fault_ground_[wheelIndex(wheel)] = ground;
+  }
   void advanceTo(int64_t t_ns) override;
   uint64_t pulseTotal(Wheel wheel) const override { return body_.pulseTotal(wheel); }
   int64_t pulsePosition(Wheel wheel) const override { return body_.pulsePosition(wheel); }

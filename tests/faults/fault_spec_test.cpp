@@ -84,13 +84,11 @@ TEST(FaultSpec, BadSpecsAreRefusedNamingTheSpec) {
   }
 }
 
-TEST(FaultSpec, EachFaultBelongsToItsRobotAndDrawsFromItsOwnSeed) {
+// A fault's own random streams follow from the run seed and its place (the injector's tests).
+TEST(FaultSpec, EachFaultBelongsToItsRobot) {
   EXPECT_EQ(sim::faultIoVersion(FaultKind::I2cDead), 8);
   EXPECT_EQ(sim::faultIoVersion(FaultKind::BoardGone), 7);
   EXPECT_EQ(sim::faultIoVersion(FaultKind::WheelSlip), 0);
-  EXPECT_EQ(sim::faultSeed(1, 0), sim::faultSeed(1, 0));
-  EXPECT_NE(sim::faultSeed(1, 0), sim::faultSeed(1, 1));
-  EXPECT_NE(sim::faultSeed(1, 0), sim::faultSeed(2, 0));
 }
 
 }  // namespace

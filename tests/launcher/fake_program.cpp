@@ -45,9 +45,9 @@ int main() {
   const char* script_env = std::getenv("FAKE_PROGRAM_SCRIPT");
   const std::string script = script_env ? script_env : "";
   std::string error;
-  auto status_map = sim::RunStatusMap::openFromEnvironment(&error);
+  auto status_map = sim::RunStatusMap::openFromEnvironment();
   if (!status_map) {
-    std::fprintf(stderr, "fake program: %s\n", error.c_str());
+    std::fprintf(stderr, "fake program: %s\n", status_map.message().c_str());
     return 99;
   }
   sim::RunStatus& status = status_map->status();

@@ -98,9 +98,8 @@ TEST(RunConfig, RejectsBrokenFieldsWithAMessage) {
 TEST(RunStatus, BothMappingsSeeOneRecordAcrossProcesses) {
   auto kit = KitDirectory::create(nullptr);
   ASSERT_TRUE(kit);
-  std::string error;
-  auto launcher = RunStatusMap::create(kit->statusPath(), {3, 4}, &error);
-  ASSERT_TRUE(launcher) << error;
+  auto launcher = RunStatusMap::create(kit->statusPath(), {3, 4});
+  ASSERT_TRUE(launcher) << launcher.message();
   RunStatus& s = launcher->status();
   EXPECT_EQ(s.final_x.load(), 3);
   EXPECT_EQ(s.final_y.load(), 4);
@@ -111,7 +110,7 @@ TEST(RunStatus, BothMappingsSeeOneRecordAcrossProcesses) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     setenv(kStatusEnvVar, kit->statusPath().c_str(), 1);
-    auto child = RunStatusMap::openFromEnvironment(nullptr);
+    auto child = RunStatusMap::openFromEnvironment();
     if (!child) _exit(1);
     child->status().sim_time_ns.store(2500000000);
     child->status().moves.fetch_add(7);
@@ -136,17 +135,19 @@ TEST(RunStatus, BothMappingsSeeOneRecordAcrossProcesses) {
 TEST(RunStatus, RefusesAFileThatIsNotAStatusBlock) {
   auto kit = KitDirectory::create(nullptr);
   ASSERT_TRUE(kit);
-  std::string error;
   std::ofstream(kit->statusPath()) << "short";
-  EXPECT_FALSE(RunStatusMap::open(kit->statusPath(), &error));
-  EXPECT_NE(error.find("wrong size"), std::string::npos);
+  const auto short_file = RunStatusMap::open(kit->statusPath());
+  ASSERT_FALSE(short_file);
+  EXPECT_NE(short_file.message().find("wrong size"), std::string::npos);
   std::ofstream(kit->statusPath()) << std::string(sizeof(RunStatus), 'x');
-  EXPECT_FALSE(RunStatusMap::open(kit->statusPath(), &error));
-  EXPECT_NE(error.find("layout"), std::string::npos);
-  EXPECT_FALSE(RunStatusMap::open(kit->root() + "/none", &error));
+  const auto other_layout = RunStatusMap::open(kit->statusPath());
+  ASSERT_FALSE(other_layout);
+  EXPECT_NE(other_layout.message().find("layout"), std::string::npos);
+  EXPECT_FALSE(RunStatusMap::open(kit->root() + "/none"));
   unsetenv(kStatusEnvVar);
-  EXPECT_FALSE(RunStatusMap::openFromEnvironment(&error));
-  EXPECT_NE(error.find(kStatusEnvVar), std::string::npos);
+  const auto unset = RunStatusMap::openFromEnvironment();
+  ASSERT_FALSE(unset);
+  EXPECT_NE(unset.message().find(kStatusEnvVar), std::string::npos);
 }
 
 TEST(KitDirectory, HoldsAnExecutableUsbSearchAndGoesAway) {

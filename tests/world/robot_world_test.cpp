@@ -157,7 +157,7 @@ TEST(RobotWorld, NoDriveEverCarriesTheBodyThroughAWall) {
   for (uint64_t seed : {1u, 2u, 3u}) {
     RobotWorld world(maze, directWiredRobot(), RobotProfile::Realistic, {{1, 1}, Side::North},
                      seed);
-    RandomStream random(seed, 99);
+    RandomStream random(seed, Stream::TestScript);
     Cell cell = world.cell();
     for (int k = 0; k < 6000; ++k) {
       if (k % 50 == 0) {
