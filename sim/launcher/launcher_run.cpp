@@ -9,6 +9,7 @@
 #include "sim/launcher/maze_named_goal.h"
 #include "sim/launcher/robot_description.h"
 #include "sim/launcher/run_outcome.h"
+#include "sim/report/run_caption.h"
 #include "sim/report/run_picture.h"
 #include "sim/report/run_summary.h"
 #include "sim/run/run_status.h"
@@ -99,30 +100,29 @@ Expected<void> prepareKit(const KitDirectory& kit, const std::string& hdt_path,
   return done;
 }
 
-void writePicture(const RunConfig& config, const std::string& svg_path,
-                  const SessionOutcome& outcome, const RunStatus& status, const SessionIo& io) {
-  const Maze& maze = config.maze;
+// How the caption names the maze.
+std::string mazeName(const LaunchOptions& o, const Maze& maze) {
+  const std::string size = std::to_string(maze.width()) + " x " + std::to_string(maze.height());
+  switch (o.maze_source) {
+    case MazeSource::BuiltIn:
+      return "the built-in " + size + " maze";
+    case MazeSource::Generated:
+      return "a generated " + size + " maze";
+    case MazeSource::File:
+      break;
+  }
+  return std::filesystem::path(o.maze_path).filename().string();
+}
+
+void writePicture(const RunConfig& config, const std::string& maze_name,
+                  const std::string& svg_path, const RunSummary& summary, const SessionIo& io) {
   RunPicture picture;
-  picture.maze = maze;
+  picture.maze = config.maze;
   picture.cell_pitch_mm = simulatedRobot(config.io_version, config.robot).cell_pitch_mm;
   picture.start = config.start;
-  picture.heading = config.heading;
-  picture.target = outcome.target_cell;
-  std::optional<ProgramFrame> frame = outcome.frame;
-  if (!frame) {
-    std::vector<Cell> visited;
-    for (int x = 0; x < maze.width(); ++x) {
-      for (int y = 0; y < maze.height(); ++y) {
-        if (status.isVisited({x, y})) visited.push_back({x, y});
-      }
-    }
-    frame = ProgramFrame::fromVisited(config.start, config.heading, visited);
-  }
-  const ProgramReport report = parseProgramReport(outcome.output);
-  if (frame && report.walls.complete)
-    picture.recorded_walls = recordedWallsInTrueFrame(report.walls, *frame);
-  if (!config.trace_path.empty()) readPathsFromTrace(config.trace_path, picture);
-
+  picture.goal = summary.target_cell;
+  picture.caption = runCaption(maze_name, config, summary);
+  picture.traced = readTracedRun(config.trace_path, config.heading);
   if (const Expected<void> written = writeRunPicture(picture, svg_path); !written) {
     say(io, "maze-sim: " + written.message() + "\n");
   }
@@ -208,8 +208,8 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   if (goal) summary.target_cell = *goal, summary.target_reached = summary.final_cell == *goal;
   summary.goal = goal;
 
-  if (!o.svg_path.empty()) writePicture(config, o.svg_path, outcome, status, io);
   summary.wall_seconds = elapsed();
+  if (!o.svg_path.empty()) writePicture(config, mazeName(o, maze), o.svg_path, summary, io);
   return finish(summary, o.summary_path, io);
 }
 
