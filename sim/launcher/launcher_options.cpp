@@ -189,6 +189,11 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
             return {};
           },
           ""));
+  app.add_option("--html", o.html_path,
+                 "write a replay page: one offline HTML file that plays the run back, with "
+                 "the maze, both poses, the program's map, the move, and plots of the "
+                 "readings and motor commands")
+      ->type_name("FILE");
   app.add_option("--svg", o.svg_path, "write a picture of the maze, the walls found and the paths")
       ->type_name("FILE");
   app.add_option("--summary", o.summary_path, "write the run's figures as JSON")->type_name("FILE");

@@ -28,6 +28,7 @@ struct LaunchOptions {
   bool no_goal = false;
   std::string hdt_path;
   std::string svg_path;
+  std::string html_path;
   std::string summary_path;
   double watchdog_seconds = 10.0;
 };

@@ -9,6 +9,7 @@
 #include "sim/launcher/maze_named_goal.h"
 #include "sim/launcher/robot_description.h"
 #include "sim/launcher/run_outcome.h"
+#include "sim/report/replay_page.h"
 #include "sim/report/run_caption.h"
 #include "sim/report/run_picture.h"
 #include "sim/report/run_summary.h"
@@ -128,6 +129,21 @@ void writePicture(const RunConfig& config, const std::string& maze_name,
   }
 }
 
+void writeReplay(const RunConfig& config, const std::string& maze_name,
+                 const std::string& html_path, const RunSummary& summary, const SessionIo& io) {
+  ReplayRun replay;
+  replay.maze = config.maze;
+  replay.cell_pitch_mm = simulatedRobot(config.io_version, config.robot).cell_pitch_mm;
+  replay.start = config.start;
+  replay.heading = config.heading;
+  replay.goal = summary.target_cell;
+  replay.caption = runCaption(maze_name, config, summary);
+  replay.trace_path = config.trace_path;
+  if (const Expected<void> written = writeReplayPage(replay, html_path); !written) {
+    say(io, "maze-sim: " + written.message() + "\n");
+  }
+}
+
 }  // namespace
 
 int finishUsageError(const std::string& message, const std::string& summary_path,
@@ -172,10 +188,10 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
 
   RunConfig config = o.run;
   config.maze = maze;
-  // The picture needs the paths, so a run with a picture always keeps a trace.
-  config.trace_path = !o.run.trace_path.empty() ? absolute(o.run.trace_path)
-                      : !o.svg_path.empty()     ? kit->scratchTracePath()
-                                                : std::string();
+  // The picture and the replay page are drawn from the trace, so a run with either keeps one.
+  config.trace_path = !o.run.trace_path.empty()                     ? absolute(o.run.trace_path)
+                      : !o.svg_path.empty() || !o.html_path.empty() ? kit->scratchTracePath()
+                                                                    : std::string();
   config.io_board_name = kSimBoardName;
   config.io_board_path = kSimBoardPath;
   if (const Expected<void> ready = prepareKit(*kit, o.hdt_path, config); !ready) {
@@ -210,6 +226,7 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
 
   summary.wall_seconds = elapsed();
   if (!o.svg_path.empty()) writePicture(config, mazeName(o, maze), o.svg_path, summary, io);
+  if (!o.html_path.empty()) writeReplay(config, mazeName(o, maze), o.html_path, summary, io);
   return finish(summary, o.summary_path, io);
 }
 
