@@ -29,6 +29,7 @@
 #include "sim/run/simulated_robot.h"
 #include "sim/run/status_publisher.h"
 #include "sim/run/trace_writer.h"
+#include "sim/world/robot_choice.h"
 
 namespace sim {
 namespace {
@@ -60,6 +61,11 @@ RunRecorder::Setup recorderSetup(const RunConfig& config) {
       " heading=" + std::string(1, sideLetter(config.heading)) +
       " io=" + std::to_string(config.io_version) +
       " robot=" + std::string(profileName(config.robot)) + " seed=" + std::to_string(config.seed);
+  // The maze's own pitch, so millimetres can be read as cells.
+  char pitch[32];
+  std::snprintf(pitch, sizeof pitch, " pitch_mm=%g",
+                simulatedRobot(config.io_version, config.robot).cell_pitch_mm);
+  setup.start_detail += pitch;
   return setup;
 }
 
