@@ -77,7 +77,7 @@ int finishEarly(const LaunchOptions& o, const EarlyEnd& end, double wall_seconds
 
 // The maze the options name. A file's message names the file and, in a drawing, the line
 // and column of the first fault.
-Expected<Maze> chooseMaze(const LaunchOptions& o) {
+Expected<Maze> chooseMaze(const LaunchOptions& o, MazeFileFormat& format) {
   switch (o.maze_source) {
     case MazeSource::BuiltIn:
       return builtinMaze();
@@ -86,7 +86,7 @@ Expected<Maze> chooseMaze(const LaunchOptions& o) {
     case MazeSource::File:
       break;
   }
-  Expected<Maze> maze = readMazeFile(o.maze_path);
+  Expected<Maze> maze = readMazeFile(o.maze_path, &format);
   if (!maze) return Error{"malformed maze file " + maze.message()};
   return maze;
 }
@@ -159,7 +159,8 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   };
 
-  Expected<Maze> chosen = chooseMaze(o);
+  MazeFileFormat format = MazeFileFormat::Text;
+  Expected<Maze> chosen = chooseMaze(o, format);
   if (!chosen) {
     const bool from_file = o.maze_source == MazeSource::File;
     return finishEarly(o,
@@ -173,7 +174,8 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   }
   std::optional<Cell> goal = o.goal;
   if (!goal && !o.target && !o.no_goal && o.maze_source == MazeSource::File) {
-    const NamedGoalChoice named = goalNamedByMaze(maze, o.run.start);
+    const NamedGoalChoice named =
+        goalNamedByMaze(maze, format == MazeFileFormat::Text, o.run.start);
     say(io, named.said);
     goal = named.goal;
   }

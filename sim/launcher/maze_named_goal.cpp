@@ -15,8 +15,8 @@ constexpr const char* kTyped =
 
 }  // namespace
 
-NamedGoalChoice goalNamedByMaze(const Maze& maze, Cell start) {
-  const MazeGoal named = goalOf(maze);
+NamedGoalChoice goalNamedByMaze(const Maze& maze, bool marks_readable, Cell start) {
+  const MazeGoal named = goalOf(maze, marks_readable);
   if (named.cells.empty())
     return {std::nullopt, std::string("maze-sim: the maze file names no goal; ") + kTyped};
   const std::optional<Cell> nearest = nearestReachable(maze, start, named.cells);

@@ -14,6 +14,7 @@ struct NamedGoalChoice {
   std::string said;          // one line, with its newline
 };
 
-NamedGoalChoice goalNamedByMaze(const Maze& maze, Cell start);
+// `marks_readable`: the file's format marks goals (see goalOf).
+NamedGoalChoice goalNamedByMaze(const Maze& maze, bool marks_readable, Cell start);
 
 }  // namespace sim

@@ -15,7 +15,7 @@ namespace {
 constexpr std::streamoff kMaxFileBytes = 8 << 20;
 }  // namespace
 
-Expected<Maze> readMazeFile(const std::string& path) {
+Expected<Maze> readMazeFile(const std::string& path, MazeFileFormat* format) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return Error{path + ": is a directory"};
   std::ifstream in(path, std::ios::binary);
@@ -33,9 +33,13 @@ Expected<Maze> readMazeFile(const std::string& path) {
   }
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   // Numbers and white space alone are never a binary maze, whose first cell has walls.
-  Expected<Maze> maze = looksNum(text)       ? parseMazeNum(text, path)
-                        : looksBinary(bytes) ? parseMazeBinary(bytes)
-                                             : parseMazeText(text, path);
+  const MazeFileFormat read = looksNum(text)       ? MazeFileFormat::Num
+                              : looksBinary(bytes) ? MazeFileFormat::Binary
+                                                   : MazeFileFormat::Text;
+  if (format != nullptr) *format = read;
+  Expected<Maze> maze = read == MazeFileFormat::Num      ? parseMazeNum(text, path)
+                        : read == MazeFileFormat::Binary ? parseMazeBinary(bytes)
+                                                         : parseMazeText(text, path);
   if (!maze) {
     // The binary reader does not name the file; the others do.
     const std::string what =

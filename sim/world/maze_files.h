@@ -53,9 +53,12 @@ inline constexpr std::string_view kMazeFormatsRead =
     "maze files are read as a contest text drawing ('o' posts, \"---\" and '|' walls), as "
     "256 or 1024 bytes of binary (16 x 16 or 32 x 32 cells), or as .num lines 'x y N E S W'";
 
-// Reads any of the three formats. A message begins with the file: "PATH: cannot open:
+enum class MazeFileFormat { Text, Binary, Num };
+
+// Reads any of the three formats; `format`, when given, is set to the one read. A message begins
+// with the file: "PATH: cannot open:
 // ...", or a reader's fault ("PATH: ...", "PATH:LINE: ..." or "PATH:LINE:COLUMN: ...")
 // followed by "; " and kMazeFormatsRead.
-Expected<Maze> readMazeFile(const std::string& path);
+Expected<Maze> readMazeFile(const std::string& path, MazeFileFormat* format = nullptr);
 
 }  // namespace sim

@@ -6,14 +6,14 @@
 
 namespace sim {
 
-MazeGoal goalOf(const Maze& maze) {
+MazeGoal goalOf(const Maze& maze, bool marks_readable) {
   const std::vector<Cell>& marks = maze.goalMarks();
   if (!marks.empty()) {
     return {marks,
             "its " + std::to_string(marks.size()) + " G mark" + (marks.size() == 1 ? "" : "s")};
   }
   const int side = maze.width();
-  if (maze.height() != side || (side != 16 && side != 32)) return {};
+  if (marks_readable || maze.height() != side || (side != 16 && side != 32)) return {};
   const int c = side / 2;
   return {{{c - 1, c - 1}, {c - 1, c}, {c, c - 1}, {c, c}}, "the classic centre 2 x 2"};
 }

@@ -8,11 +8,13 @@
 namespace sim {
 namespace {
 
-TEST(MazeGoal, MarksFirstThenTheClassicCentre) {
+TEST(MazeGoal, MarksFirstThenTheClassicCentreOfAFormatWithoutMarks) {
   Maze marked(16, 16);
   marked.addGoalMark({3, 4});
-  EXPECT_EQ(goalOf(marked).cells, (std::vector<Cell>{{3, 4}}));
-  EXPECT_EQ(goalOf(marked).named_by, "its 1 G mark");
+  for (bool text : {true, false}) {
+    EXPECT_EQ(goalOf(marked, text).cells, (std::vector<Cell>{{3, 4}}));
+    EXPECT_EQ(goalOf(marked, text).named_by, "its 1 G mark");
+  }
 
   struct Case {
     int width, height;
@@ -26,9 +28,11 @@ TEST(MazeGoal, MarksFirstThenTheClassicCentre) {
       {17, 17, {}},
   };
   for (const Case& c : cases) {
-    const MazeGoal goal = goalOf(Maze(c.width, c.height));
+    const MazeGoal goal = goalOf(Maze(c.width, c.height), /*marks_readable=*/false);
     EXPECT_EQ(goal.cells, c.centre) << c.width << "x" << c.height;
     EXPECT_EQ(goal.named_by, c.centre.empty() ? "" : "the classic centre 2 x 2");
+    // A drawing could have marked a goal and did not: it names none.
+    EXPECT_TRUE(goalOf(Maze(c.width, c.height), /*marks_readable=*/true).cells.empty());
   }
 }
 
