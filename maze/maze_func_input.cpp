@@ -2,11 +2,13 @@
 #include "maze/maze_func_input.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <string>
 
 #include "maze/maze_func_output.h"
 #include "maze/maze_parameter.h"
+#include "robot/robot.h"
 
 namespace {
 
@@ -15,11 +17,22 @@ enum class Word { number, not_number, end };
 // Longer words cannot be a target; only this much of one is kept.
 constexpr std::size_t max_word = 64;
 
+// The next character. Input that keeps coming must not keep a stop signal waiting, so the
+// stop is checked at every character, and a read cut short by a signal is no end of input.
+int next_char(std::FILE* in) {
+  for (;;) {
+    SAFECheck();
+    const int c = std::fgetc(in);
+    if (c != EOF || !std::ferror(in) || errno != EINTR) return c;
+    std::clearerr(in);
+  }
+}
+
 // Reads one word separated by white space. A number beyond the int range reads as the
 // nearest int, which is off every map. `line_done` tells whether the word ended its line.
 Word read_word(std::FILE* in, int& value, bool& line_done) {
-  int c = std::fgetc(in);
-  while (c != EOF && std::isspace(c)) c = std::fgetc(in);
+  int c = next_char(in);
+  while (c != EOF && std::isspace(c)) c = next_char(in);
   if (c == EOF) return Word::end;
 
   std::string word;
@@ -30,7 +43,7 @@ Word read_word(std::FILE* in, int& value, bool& line_done) {
     } else {
       too_long = true;
     }
-    c = std::fgetc(in);
+    c = next_char(in);
   }
   line_done = c == '\n' || c == EOF;
 
@@ -50,8 +63,8 @@ Word read_word(std::FILE* in, int& value, bool& line_done) {
 }
 
 void drop_line(std::FILE* in) {
-  int c = std::fgetc(in);
-  while (c != EOF && c != '\n') c = std::fgetc(in);
+  int c = next_char(in);
+  while (c != EOF && c != '\n') c = next_char(in);
 }
 
 }  // namespace

@@ -232,6 +232,14 @@ int OSWait(int n) {
   return 0;
 }
 
+void SAFECheck() {
+  const int sig = world().stop_signal();
+  if (sig == 0) return;
+  world().drive(1, 0);
+  world().drive(2, 0);
+  std::exit(128 + sig);
+}
+
 // ---- The clock: virtual, moved by every call --------------------------------------------
 int64_t clockMonotonicUs() {
   world().advance(1);

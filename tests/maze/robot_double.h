@@ -69,6 +69,10 @@ class World {
   void pose(int& x, int& y, int& phi);
   void log(std::string call);
   void advance(int64_t us) { now_us_ += us; }
+  // A stop signal noted, as the robot layer's handler notes one: the next SAFECheck stops
+  // both motors and ends the process with 128 + sig.
+  void note_stop_signal(int sig) { stop_signal_ = sig; }
+  int stop_signal() const { return stop_signal_; }
 
  private:
   void motors_changed();
@@ -85,6 +89,7 @@ class World {
   int spin_counts_ = 0, spin_quarters_ = 0, spin_sense_ = 0;
   int collisions_ = 0;
   int64_t now_us_ = 0;
+  int stop_signal_ = 0;
   std::array<std::deque<int>, 3> scripted_;
   std::vector<std::string> events_, calls_;
   std::vector<std::vector<bool>> visited_;
