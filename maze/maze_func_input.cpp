@@ -87,7 +87,8 @@ bool read_target(std::FILE* in, int size_x, int size_y) {
       target_y = y;
       return true;
     }
-    if (word == Word::not_number && !line_done) drop_line(in);
+    // A refused line goes whole: what is left of it must not pair with the next line.
+    if (!line_done) drop_line(in);
     std::fprintf(stderr, "target must be two integers: X in 1..%d, Y in 1..%d\n", size_x, size_y);
     std::fflush(stderr);
     ask_target();

@@ -71,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"DigitsWithTrailingLetters", "2x 1\n1 1\n", true, 1, 1, 1},
                       InputCase{"SecondWordNotANumber", "1 y 2 2\n1 3\n", true, 1, 3, 1},
                       InputCase{"WordAtTheEndOfItsLine", "4 q\n2 1\n", true, 2, 1, 1},
+                      // Left over, the 2 would pair with the next line's 1.
+                      InputCase{"RefusedLineIsDroppedWhole", "5 1 2\n1 1\n", true, 1, 1, 1},
+                      InputCase{"RefusedPairWithTrailingBlanks", "0 0 \t\n3 3\n", true, 3, 3, 1},
                       InputCase{"EmptyInput", "", false, 0, 0, 0},
                       InputCase{"OnlyWhiteSpace", " \n\t\n", false, 0, 0, 0},
                       InputCase{"OneNumberThenEnd", "3", false, 0, 0, 0},
