@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/launcher/robot_description.h"
@@ -122,6 +123,23 @@ TEST_P(DescriptionFile, AOneMillisecondPeriodIsCappedAndTheJobAndItsStopRun) {
   const SimRun term = runMazeSim(stopped, "fast-term");
   EXPECT_EQ(term.exit_status, 128 + 15) << lastLine(term.err);
   EXPECT_EQ(term.summary["motors_at_end"], nlohmann::json({0, 0}));
+}
+
+// A file with no line of any use leaves the drive controller's defaults, whose ticks per
+// metre are a third of the simulated robot's: every drive ends a third of a cell in, and the
+// program's map grows while the robot stays. The run ends by the map's bound.
+TEST(DescriptionFileOfNoUse, EndsWhenTheMapOutgrowsAnyMaze) {
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 37) % 256);
+  for (const auto& [name, text] :
+       {std::pair{"empty", std::string()},
+        std::pair{"comments", std::string("# robot\n\n# none\n")}, std::pair{"binary", binary}}) {
+    const SimRun run = runMazeSim(
+        {"--goal", "3,3", "--hdt", writeTestFile(std::string(name) + ".hdt", text)}, name);
+    EXPECT_EQ(run.exit_status, 5) << name << ": " << lastLine(run.err);
+    EXPECT_NE(run.err.find("more than any maze (64 a side)"), std::string::npos) << name;
+    EXPECT_EQ(run.summary["motors_at_end"], nlohmann::json({0, 0})) << name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, DescriptionFile, testing::Values("8", "7"),

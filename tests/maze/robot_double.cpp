@@ -156,6 +156,7 @@ void load_from_environment(World& w) {
     options.stall_turn = what == "turn" || what == "turn-failed";
     options.stalled_reading = what == "turn-failed" ? -1 : 0;
     options.stall_drive = what == "drive";
+    if (what == "short") options.cell_mm = 3 * options.cell_mm;
   }
   w.reset(*maze, x, y, heading, options);
   w.report_at_exit();

@@ -97,8 +97,8 @@ class World {
 
 // The one world the robot-layer functions answer from. When the environment variable
 // MAZE_DOUBLE_MAZE names a maze file, the first call loads it (start from MAZE_DOUBLE_START,
-// "x y heading", default "0 0 0"; MAZE_DOUBLE_STALL "turn", "turn-failed" or "drive") and
-// reports at exit.
+// "x y heading", default "0 0 0"; MAZE_DOUBLE_STALL "turn", "turn-failed", "drive" or
+// "short", drives of a third of a cell) and reports at exit.
 World& world();
 
 }  // namespace maze_double
