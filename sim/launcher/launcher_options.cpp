@@ -184,6 +184,12 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
                  "end the run when simulated time stands still this long in wall time (default 10)")
       ->type_name("S")
       ->check(positive());
+  app.add_option("--prompt-seconds", o.prompt_seconds,
+                 "close the program's input when it has waited this long in wall time at its "
+                 "prompt for a target it accepts (default " +
+                     std::to_string(std::lround(kDefaultPromptSeconds)) + ")")
+      ->type_name("S")
+      ->check(positive());
 
   // The check is the one reading of each spec: it keeps the fault it read, in order.
   std::vector<std::string> fault_specs;

@@ -189,6 +189,7 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   session.start = config.start;
   session.heading = config.heading;
   session.watchdog_seconds = o.watchdog_seconds;
+  session.prompt_seconds = o.prompt_seconds;
   session.max_sim_seconds = config.max_sim_seconds;
 
   const SessionOutcome outcome = runProgramSession(session, status, io);

@@ -236,6 +236,24 @@ TEST_F(LauncherRun, WaitingForTypedInputIsNotAStall) {
   EXPECT_TRUE(r.summary["aborted"].is_null());
 }
 
+TEST_F(LauncherRun, TheWaitAtThePromptIsBoundedInWallTime) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  // Our input stays open and nothing comes: past the bound the program's input is closed.
+  const RunResult r = run({"--prompt-seconds", "1", "--watchdog-seconds", "30"},
+                          "say:" + kPrompt + ";read", "", pipe_fds[0]);
+  close(pipe_fds[1]);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kPrompt + "\nread failed\n");
+  EXPECT_NE(r.err.find("maze-sim: no target accepted in 1 s of wall time at the prompt; the "
+                       "program's input is closed\n"),
+            std::string::npos)
+      << r.err;
+  ASSERT_TRUE(r.summary["aborted"].is_string());
+  EXPECT_EQ(r.summary["aborted"].get<std::string>().rfind("no target accepted", 0), 0u);
+  EXPECT_NE(lastLine(r.err).find("aborted=input_closed"), std::string::npos);
+}
+
 TEST_F(LauncherRun, TheProgramFindsItsKitAndConfiguration) {
   const RunResult r =
       run({"--io", "7", "--seed", "42", "--start", "1,2", "--heading", "W", "--robot", "realistic"},
