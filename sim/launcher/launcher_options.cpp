@@ -31,7 +31,8 @@ constexpr const char* kFooter =
     "which is turned by the start heading and shifted by the map's growth west and south.\n"
     "\n"
     "Exit status: the program's own (128 + N after signal N), or 64 usage, 65 malformed\n"
-    "maze file, 70 watchdog or internal fault, 75 simulated-time cap.\n";
+    "maze file, 70 watchdog or internal fault, 74 an output that could not be written\n"
+    "(instead of 0), 75 simulated-time cap.\n";
 
 bool parseInt(std::string_view s, int& v) {
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);

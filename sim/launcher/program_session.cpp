@@ -116,6 +116,7 @@ class Session {
   void closeInputEarly(const std::string& message);
   // Too much input and no target in it: the rest is not worth the program's reading.
   void closeIfNoTargetCame();
+  void writeOutput(const char* data, size_t n);
 
   const SessionOptions& options_;
   RunStatus& status_;
@@ -141,6 +142,13 @@ class Session {
 
 void Session::say(const std::string& line) {
   if (!err_broken_) err_broken_ = !writeAll(io_.err_fd, line.data(), line.size());
+}
+
+void Session::writeOutput(const char* data, size_t n) {
+  if (out_broken_ || writeAll(io_.out_fd, data, n)) return;
+  out_broken_ = true;
+  say(std::string("maze-sim: cannot write standard output (") + std::strerror(errno) +
+      "); the program's output is lost from here\n");
 }
 
 void Session::type(const char* data, size_t n) {
@@ -208,7 +216,7 @@ void Session::onPrompt() {
 }
 
 void Session::handleOutput(const char* data, size_t n) {
-  if (!out_broken_) out_broken_ = !writeAll(io_.out_fd, data, n);
+  writeOutput(data, n);
   // The report comes early; a program that prints without end must not exhaust memory.
   if (outcome_.output.size() < kKeptOutputLimit) {
     outcome_.output.append(data, std::min(n, kKeptOutputLimit - outcome_.output.size()));
@@ -395,6 +403,8 @@ SessionOutcome Session::run() {
   if (options_.input != InputMode::Goal && outcome_.typed && outcome_.frame) {
     outcome_.target_cell = targetToGoal(*outcome_.frame, *outcome_.typed);
   }
+  outcome_.output_lost = out_broken_;
+  outcome_.error_lost = err_broken_;
   outcome_.wall_seconds = secondsBetween(started, Clock::now());
   return std::move(outcome_);
 }

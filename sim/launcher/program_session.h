@@ -56,6 +56,8 @@ struct SessionOutcome {
   // Why the launcher closed the program's input before the input ended; the program then
   // ends by its own rule for an input without a target.
   std::optional<std::string> input_closed;
+  bool output_lost = false;  // the program's standard output could not all be written
+  bool error_lost = false;   // nor its standard error (or the launcher's own lines)
   double wall_seconds = 0;
 };
 

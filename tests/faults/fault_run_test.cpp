@@ -56,13 +56,14 @@ TEST(FaultRun, IntermittentTimeOutsCloseOffCellsAtWorstAndNeverHitAWall) {
   EXPECT_GT(whole, 0) << "time-outs of 5 % should leave some runs the whole maze";
 }
 
+// The run goes on to its end, and its status says an output was lost.
 TEST(FaultRun, ATraceThatCannotBeWrittenInFullIsSaidAndTheRunGoesOn) {
   const std::string err = ::testing::TempDir() + "fault_run_err_" + std::to_string(getpid());
   const std::string command =
       std::string(MAZE_SIM_PATH) + " --goal 3,3 --trace /dev/full >/dev/null 2>" + err;
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  EXPECT_EQ(WEXITSTATUS(raw), 74);
   std::ifstream in(err);
   std::stringstream text;
   text << in.rdbuf();

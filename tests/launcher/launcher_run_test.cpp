@@ -64,7 +64,8 @@ class LauncherRun : public ::testing::Test {
   // from `input_fd` when given, else from a file holding `input`.
   RunResult run(std::vector<std::string> args, const std::string& script,
                 const std::string& input = "", int input_fd = -1,
-                const std::string& program = FAKE_PROGRAM_PATH) {
+                const std::string& program = FAKE_PROGRAM_PATH,
+                const std::string& stdout_path = "") {
     setenv("FAKE_PROGRAM_SCRIPT", script.c_str(), 1);
     args.insert(args.begin(), {"maze-sim", "--summary", path("summary.json")});
     std::vector<const char*> argv;
@@ -72,7 +73,8 @@ class LauncherRun : public ::testing::Test {
     const Expected<CommandLine> cli = parseCommandLine(static_cast<int>(argv.size()), argv.data());
 
     const int in = input_fd >= 0 ? input_fd : ::open(writeFile("stdin", input).c_str(), O_RDONLY);
-    const int out = ::open(path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string out_path = stdout_path.empty() ? path("stdout") : stdout_path;
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const SessionIo io{in, out, err};
     RunResult r;
@@ -252,6 +254,50 @@ TEST_F(LauncherRun, TheWaitAtThePromptIsBoundedInWallTime) {
   ASSERT_TRUE(r.summary["aborted"].is_string());
   EXPECT_EQ(r.summary["aborted"].get<std::string>().rfind("no target accepted", 0), 0u);
   EXPECT_NE(lastLine(r.err).find("aborted=input_closed"), std::string::npos);
+}
+
+TEST_F(LauncherRun, OutputThatCannotBeWrittenEndsAsLost) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* script;
+    std::string stdout_path;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"standard output full",
+       {},
+       "say:lost;exit:0",
+       "/dev/full",
+       74,
+       "maze-sim: cannot write standard output (No space left on device)"},
+      // The program's own failure is the bigger news; the loss is still said.
+      {"standard output full, program failed",
+       {},
+       "say:lost;exit:3",
+       "/dev/full",
+       3,
+       "maze-sim: cannot write standard output"},
+      {"trace folder missing",
+       {"--trace", "/nonexistent-folder/t.txt"},
+       "exit:0",
+       "",
+       74,
+       "maze-sim: cannot write the trace /nonexistent-folder/t.txt: No such file"},
+      {"picture folder missing",
+       {"--svg", "/nonexistent-folder/p.svg"},
+       "exit:0",
+       "",
+       74,
+       "maze-sim: cannot write the picture /nonexistent-folder/p.svg: no folder"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run(c.args, c.script, "", -1, FAKE_PROGRAM_PATH, c.stdout_path);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.summary["exit_status"], c.status) << c.name;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+  }
 }
 
 TEST_F(LauncherRun, TheProgramFindsItsKitAndConfiguration) {
