@@ -12,8 +12,10 @@
 #include "sim/launcher/kit_directory.h"
 #include "sim/launcher/robot_description.h"
 #include "sim/launcher/run_outcome.h"
+#include "sim/report/report_walls.h"
 #include "sim/report/run_picture.h"
 #include "sim/report/run_summary.h"
+#include "sim/report/run_verdict.h"
 #include "sim/run/run_status.h"
 #include "sim/run/sim_config.h"
 #include "sim/world/builtin_maze.h"
@@ -98,6 +100,7 @@ int finishEarly(const LaunchOptions& o, const EarlyEnd& end, double wall_seconds
   s.target_cell = o.goal;
   s.aborted = end.message;
   s.abort_tag = end.tag;
+  s.result = runResult(RunFacts{end.tag, end.status});
   return finish(s, false, o.summary_path, io);
 }
 
@@ -236,6 +239,10 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   summary.io = config.io_version;
   summary.cells_reachable = reachable;
   if (o.goal) summary.target_cell = *o.goal, summary.target_reached = summary.final_cell == *o.goal;
+  summary.result =
+      runResult(RunFacts{summary.abort_tag, summary.exit_status, summary.collisions,
+                         checkReportWalls(maze, config.start, config.heading, outcome.output).ok,
+                         summary.target_reached});
 
   bool output_lost = outcome.output_lost || outcome.error_lost || status.trace_lost.load() != 0;
   if (!o.svg_path.empty() && !writePicture(config, o.svg_path, outcome, status, io)) {

@@ -33,6 +33,7 @@ TEST_P(TypedInput, TheSummaryNamesTheTargetTheProgramAccepted) {
   EXPECT_EQ(run.summary["target_cell"], c.target) << run.err;
   EXPECT_EQ(run.summary["final_cell"], c.target);
   EXPECT_EQ(run.summary["target_reached"], true);
+  EXPECT_EQ(run.summary["result"], "success");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,6 +67,7 @@ TEST_P(EndlessInput, IsCutAndTheProgramEndsByItsOwnRule) {
   EXPECT_LT(run.err.size() + run.out.size(), 200'000u);
   EXPECT_EQ(run.summary["aborted"].get<std::string>().find("4096 bytes typed"), 0u);
   EXPECT_TRUE(run.summary["target_cell"].is_null());
+  EXPECT_EQ(run.summary["result"], "stopped");
   EXPECT_EQ(run.summary["motors_at_end"], (std::vector<int>{0, 0}));
 }
 
