@@ -81,14 +81,16 @@ CLI::Validator pairOf(bool non_negative) {
       "");
 }
 
-CLI::Validator positive() {
+// A number above 0; infinity only where `unbounded_ok` (a wall-clock wait without end).
+CLI::Validator positive(bool unbounded_ok = true) {
   return CLI::Validator(
-      [](std::string& value) -> std::string {
+      [unbounded_ok](std::string& value) -> std::string {
         double v = 0;
         const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
         if (r.ec != std::errc() || r.ptr != value.data() + value.size() || !(v > 0)) {
           return "must be a positive number";
         }
+        if (!unbounded_ok && !std::isfinite(v)) return "must be a finite number";
         return {};
       },
       "");
@@ -175,12 +177,14 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
   app.add_option("--paced", o.run.paced_factor,
                  "run simulated time FACTOR times as fast as wall time")
       ->type_name("FACTOR")
-      ->check(positive());
-  app.add_option("--max-sim-seconds", o.run.max_sim_seconds,
-                 "end the run after this much simulated time (default " +
-                     std::to_string(std::lround(kDefaultMaxSimSeconds)) + ")")
-      ->type_name("S")
-      ->check(positive());
+      ->check(positive(false));
+  auto* cap_opt = app.add_option("--max-sim-seconds", o.run.max_sim_seconds,
+                                 "end the run after this much simulated time (default " +
+                                     std::to_string(std::lround(kDefaultMaxSimSeconds)) + ", or " +
+                                     std::to_string(std::lround(kCapSecondsPerCell)) +
+                                     " a cell in a larger maze)")
+                      ->type_name("S")
+                      ->check(positive(false));
   app.add_option("--watchdog-seconds", o.watchdog_seconds,
                  "end the run when simulated time stands still this long in wall time (default 10)")
       ->type_name("S")
@@ -237,6 +241,7 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
     return Error{e.what()};
   }
 
+  o.max_sim_seconds_given = cap_opt->count() > 0;
   if (!o.maze_path.empty()) o.maze_source = MazeSource::File;
   if (!generate.empty()) {
     o.maze_source = MazeSource::Generated;

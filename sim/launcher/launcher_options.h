@@ -30,6 +30,7 @@ struct LaunchOptions {
   std::string summary_path;
   double watchdog_seconds = 10.0;
   double prompt_seconds = kDefaultPromptSeconds;
+  bool max_sim_seconds_given = false;  // else the cap follows the maze's size
 };
 
 // What a command line asks for: a run with these options, or only the help text.

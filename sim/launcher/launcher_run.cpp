@@ -204,6 +204,7 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
 
   RunConfig config = o.run;
   config.maze = maze;
+  if (!o.max_sim_seconds_given) config.max_sim_seconds = defaultMaxSimSeconds(maze);
   // The picture needs the paths, so a run with a picture always keeps a trace.
   config.trace_path = !o.run.trace_path.empty() ? absolute(o.run.trace_path)
                       : !o.svg_path.empty()     ? kit->scratchTracePath()

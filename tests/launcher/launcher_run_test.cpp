@@ -256,6 +256,17 @@ TEST_F(LauncherRun, TheWaitAtThePromptIsBoundedInWallTime) {
   EXPECT_NE(lastLine(r.err).find("aborted=input_closed"), std::string::npos);
 }
 
+TEST_F(LauncherRun, TheDefaultTimeCapGrowsWithTheMaze) {
+  // Far past six hours, then still: the small maze's cap ends the run; the large maze's cap
+  // lies further out, so only the watchdog does.
+  const std::string script = "time:30000;hang";
+  const RunResult small = run({"--generate", "8x8", "--watchdog-seconds", "6"}, script);
+  EXPECT_EQ(small.status, 75) << small.err;
+  const RunResult large = run({"--generate", "64x64", "--watchdog-seconds", "6"}, script);
+  EXPECT_EQ(large.status, 70) << large.err;
+  EXPECT_NE(lastLine(large.err).find("aborted=watchdog"), std::string::npos) << large.err;
+}
+
 TEST_F(LauncherRun, OutputThatCannotBeWrittenEndsAsLost) {
   struct Case {
     const char* name;
