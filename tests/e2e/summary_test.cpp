@@ -114,9 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                "usage",
                "usage error"},
         Ending{"UnknownOption", {"--robot", "clumsy"}, 64, "usage", "usage error"},
-        // Timed-out side readings count as walls: a wall too many, the goal still reached.
+        // Timed-out side readings count as walls: the map comes out with walls too many.
         Ending{"WrongMap",
-               {"--maze", dataFile("ring-3x3.txt"), "--goal", "2,2", "--fault", "tof-timeout:0.3"},
+               {"--goal", "3,3", "--seed", "4", "--fault", "tof-timeout:0.05"},
                0,
                "none",
                "wrong map"},

@@ -73,6 +73,15 @@ TEST(FaultRun, ATraceThatCannotBeWrittenInFullIsSaidAndTheRunGoesOn) {
   std::remove(err.c_str());
 }
 
+// The front sensor dies in the first drive: every drive after it is blind, and a failed
+// reading's time-out must not be spent driving toward the start cell's wall.
+TEST(FaultRun, ADeadFrontSensorDrivesNoBlindStretchIntoAWall) {
+  const RunResult r = runMazeSim("--fault tof-fail:front@0.56");
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.summary["collisions"], 0);
+  EXPECT_EQ(r.summary["motors_at_end"], nlohmann::json::array({0, 0}));
+}
+
 TEST(FaultRun, DeadCounterBoardStopsTheRunWithTheMotorsOff) {
   const RunResult r = runMazeSim("--fault i2c-dead:0x27@5");
   EXPECT_NE(r.status, 0);
@@ -116,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A board that refuses every probe: no motor ever starts, the first turn gives up.
         EndingCase{"--io 7 --fault board:refuse", 2, true, 0},
         // Garbled replies fail as readings: the run stops early rather than at the time cap.
-        EndingCase{"--io 7 --fault board:garbage:0.01", 3, true, 20},
+        EndingCase{"--io 7 --fault board:garbage:0.01", 1, true, 20},
         // Unplugged and back: the link opens the device again and the run ends by its rules.
         EndingCase{"--io 7 --fault board:gone@5-8", 1, true, 1}));
 
