@@ -90,6 +90,7 @@ void World::motors_changed() {
 }
 
 int World::encoder_reset(int n) {
+  advance(options_.reset_us);
   if (n < 1 || n > 2) return 1;
   encoder_[n - 1] = 0;
   return 0;

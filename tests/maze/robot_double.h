@@ -31,6 +31,7 @@ struct Options {
   int left_wall = 103;
   int right_wall = 87;
   int64_t call_us = 1000;  // virtual time every robot-layer call costs
+  int64_t reset_us = 0;    // more for an encoder reset (a board that answers slowly)
 };
 
 class World {
