@@ -41,6 +41,10 @@ constexpr size_t kToolOutputCapacity = 1000;
 constexpr int kProbeTries = 1000;
 // Probe tries once the process is on its way out (1 s each with a silent board).
 constexpr int kEndingProbeTries = 3;
+// Tries in a row answered with a byte that is neither the prompt nor the refusal: the board
+// is not speaking the protocol (a garbled line), and each such try costs a read time-out
+// while the motors keep their last duty, so the probe gives up as after all its tries.
+constexpr int kGarbledProbeAnswers = 10;
 constexpr int kCommandAttempts = 5;
 constexpr int64_t kProbeReplyWaitUs = 10;
 constexpr int64_t kFlushWaitUs = 3000;
@@ -386,14 +390,19 @@ int SERReceiveChar(int interface) {
 
 int SERCheck(int interface) {
   useInterface(interface);
+  int garbled = 0;
   for (int attempt = 0; attempt < kProbeTries; ++attempt) {
     if (attempt >= kEndingProbeTries && SAFEEnding() != 0) break;  // keep a stop bounded
     SERSendChar(interface, kProbeByte);
     clockSleepUs(kProbeReplyWaitUs);
-    if (SERReceiveChar(interface) == kReady) {
+    const int answer = SERReceiveChar(interface);
+    if (answer == kReady) {
       SERFlush(interface);
       return 0;
     }
+    // A blank is also what a time-out reads as: a silent board is not a garbled one.
+    garbled = answer == ' ' ? 0 : garbled + 1;
+    if (garbled >= kGarbledProbeAnswers) break;
     if (SERReceiveChar(interface) == kRefused) {
       SERFlush(interface);
       return 1;

@@ -126,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"--io 7 --fault board:refuse", 2, true, 0},
         // Garbled replies fail as readings: the run stops early rather than at the time cap.
         EndingCase{"--io 7 --fault board:garbage:0.01", 1, true, 20},
+        // Every byte garbled: the probe gives up after ten garbled answers instead of a
+        // thousand tries of a read time-out each, so no motor starts; the turn gives up.
+        EndingCase{"--io 7 --fault board:garbage:1", 2, true, 0},
         // Unplugged and back: the link opens the device again and the run ends by its rules.
         EndingCase{"--io 7 --fault board:gone@5-8", 1, true, 1}));
 
