@@ -38,9 +38,11 @@ bool turn_command(int turn, TurnCommand& command) {
 void BOTturn(int turn) {
   TurnCommand command{};
   if (turn_command(turn, command)) {
+    // From before the resets: with a board that answers garbage each command blocks for
+    // minutes, the resets included, and the bound is the turn's in monotonic time.
+    const int64_t start = clockMonotonicUs();
     ENCODERReset(1);
     ENCODERReset(2);
-    const int64_t start = clockMonotonicUs();
     int64_t count = 0;
     do {
       MOTORDriveRaw(1, command.left);

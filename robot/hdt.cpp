@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -85,16 +86,23 @@ bool isEndLine(std::string_view line) {
 }
 
 // A value line: the first token also ends at a tab, later ones do not (a tab after the
-// second value hides the rest of that token).
-void appendValues(std::string_view line, HDTTable* table) {
+// second value hides the rest of that token). `capacity` is how many values the block's
+// storage holds; it doubles when full, so a large table costs few reallocations.
+void appendValues(std::string_view line, HDTTable* table, size_t& capacity) {
   std::string_view token;
   std::string_view seps = " ,\t\r\n";
   while (TXTNextToken(line, seps, token)) {
     seps = " ,\r\n";
-    auto* grown = static_cast<int32_t*>(
-        std::realloc(table->values, sizeof(int32_t) * (static_cast<size_t>(table->length) + 1)));
-    if (grown == nullptr) return;
-    table->values = grown;
+    if (table->length == INT32_MAX) return;
+    const auto length = static_cast<size_t>(table->length);
+    if (length == capacity) {
+      const size_t more = std::max<size_t>(16, capacity);
+      auto* grown =
+          static_cast<int32_t*>(std::realloc(table->values, sizeof(int32_t) * (capacity + more)));
+      if (grown == nullptr) return;
+      table->values = grown;
+      capacity += more;
+    }
     table->values[table->length++] = decimalValue(token);
   }
 }
@@ -190,6 +198,7 @@ int HDTFindTable(FILE* stream, const char* name, HDTTable* table) {
   char* buf = newLineBuffer(capacity);
   bool searching = true;
   int count = -1;
+  size_t value_capacity = 0;
   ssize_t n;
   while ((n = readLine(stream, buf, capacity)) != -1) {
     std::string_view line(buf, std::strlen(buf));
@@ -213,7 +222,7 @@ int HDTFindTable(FILE* stream, const char* name, HDTTable* table) {
       std::free(buf);
       return count;
     }
-    appendValues(line, table);
+    appendValues(line, table, value_capacity);
     count = table->length;
   }
   std::free(buf);

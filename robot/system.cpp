@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/wiringPiI2C.h"
+#include "robot/message_repeats.h"
 #include "robot/serial.h"
 
 // Owned here, written only by the main flow's first device call.
@@ -40,7 +41,7 @@ int OSVersionIO7(char* text) {
   if (OSInitialised == 0 && SERInit(1, 115200, 0) != 0) return 1;
   OSInitialised = 1;
   if (SERCheck(1) != 0) {
-    std::fputs("BOARD_VER: Timeout!!!\n", stderr);
+    MSGPrint(stderr, "BOARD_VER: Timeout!!!\n");
     OSInitialised = 0;
     if (text != nullptr) std::memcpy(text, "-", 2);
     return 2;

@@ -31,7 +31,8 @@ constexpr const char* kFooter =
     "which is turned by the start heading and shifted by the map's growth west and south.\n"
     "\n"
     "Exit status: the program's own (128 + N after signal N), or 64 usage, 65 malformed\n"
-    "maze file, 70 watchdog or internal fault, 75 simulated-time cap.\n";
+    "maze file, 70 watchdog or internal fault, 74 an output that could not be written\n"
+    "(instead of 0), 75 simulated-time cap.\n";
 
 bool parseInt(std::string_view s, int& v) {
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -80,14 +81,16 @@ CLI::Validator pairOf(bool non_negative) {
       "");
 }
 
-CLI::Validator positive() {
+// A number above 0; infinity only where `unbounded_ok` (a wall-clock wait without end).
+CLI::Validator positive(bool unbounded_ok = true) {
   return CLI::Validator(
-      [](std::string& value) -> std::string {
+      [unbounded_ok](std::string& value) -> std::string {
         double v = 0;
         const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
         if (r.ec != std::errc() || r.ptr != value.data() + value.size() || !(v > 0)) {
           return "must be a positive number";
         }
+        if (!unbounded_ok && !std::isfinite(v)) return "must be a finite number";
         return {};
       },
       "");
@@ -174,14 +177,22 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
   app.add_option("--paced", o.run.paced_factor,
                  "run simulated time FACTOR times as fast as wall time")
       ->type_name("FACTOR")
-      ->check(positive());
-  app.add_option("--max-sim-seconds", o.run.max_sim_seconds,
-                 "end the run after this much simulated time (default " +
-                     std::to_string(std::lround(kDefaultMaxSimSeconds)) + ")")
-      ->type_name("S")
-      ->check(positive());
+      ->check(positive(false));
+  auto* cap_opt = app.add_option("--max-sim-seconds", o.run.max_sim_seconds,
+                                 "end the run after this much simulated time (default " +
+                                     std::to_string(std::lround(kDefaultMaxSimSeconds)) + ", or " +
+                                     std::to_string(std::lround(kCapSecondsPerCell)) +
+                                     " a cell in a larger maze)")
+                      ->type_name("S")
+                      ->check(positive(false));
   app.add_option("--watchdog-seconds", o.watchdog_seconds,
                  "end the run when simulated time stands still this long in wall time (default 10)")
+      ->type_name("S")
+      ->check(positive());
+  app.add_option("--prompt-seconds", o.prompt_seconds,
+                 "close the program's input when it has waited this long in wall time at its "
+                 "prompt for a target it accepts (default " +
+                     std::to_string(std::lround(kDefaultPromptSeconds)) + ")")
       ->type_name("S")
       ->check(positive());
 
@@ -230,6 +241,7 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
     return Error{e.what()};
   }
 
+  o.max_sim_seconds_given = cap_opt->count() > 0;
   if (!o.maze_path.empty()) o.maze_source = MazeSource::File;
   if (!generate.empty()) {
     o.maze_source = MazeSource::Generated;

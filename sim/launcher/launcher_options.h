@@ -8,6 +8,7 @@
 
 #include "sim/core/expected.h"
 #include "sim/launcher/goal_to_target.h"
+#include "sim/launcher/program_session.h"
 #include "sim/run/sim_config.h"
 
 namespace sim {
@@ -28,6 +29,8 @@ struct LaunchOptions {
   std::string svg_path;
   std::string summary_path;
   double watchdog_seconds = 10.0;
+  double prompt_seconds = kDefaultPromptSeconds;
+  bool max_sim_seconds_given = false;  // else the cap follows the maze's size
 };
 
 // What a command line asks for: a run with these options, or only the help text.

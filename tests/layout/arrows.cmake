@@ -7,6 +7,8 @@
 # for the trace (robot/8-vomega.h); it is the only file of sim/ that includes the program.
 #   cmake -DROOT=<source tree> -P arrows.cmake
 
+# The launcher reads what is typed for the program by the program's own target rules, which
+# live in one maze/ header for both.
 # The headers of sim/run/ that form the run configuration both sides of a run share.
 set(run_config "sim/run/sim_config.h|sim/run/fault_spec.h|sim/run/run_status.h|sim/run/trace_writer.h")
 
@@ -23,7 +25,7 @@ set(rules
   "sim/run/program_pose_probe.cpp=sim/run/|robot/8-vomega.h"
   "sim/run/=sim/core/|sim/devices/|sim/world/|sim/run/"
   "sim/report/=sim/core/|sim/world/|sim/report/|${run_config}"
-  "sim/launcher/=sim/core/|sim/world/|sim/report/|sim/launcher/|${run_config}"
+  "sim/launcher/=sim/core/|sim/world/|sim/report/|sim/launcher/|${run_config}|maze/maze_target_rules.h"
   "tools/=tools/")
 
 file(GLOB_RECURSE sources RELATIVE ${ROOT}

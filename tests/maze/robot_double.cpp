@@ -90,6 +90,7 @@ void World::motors_changed() {
 }
 
 int World::encoder_reset(int n) {
+  advance(options_.reset_us);
   if (n < 1 || n > 2) return 1;
   encoder_[n - 1] = 0;
   return 0;
@@ -156,6 +157,7 @@ void load_from_environment(World& w) {
     options.stall_turn = what == "turn" || what == "turn-failed";
     options.stalled_reading = what == "turn-failed" ? -1 : 0;
     options.stall_drive = what == "drive";
+    if (what == "short") options.cell_mm = 3 * options.cell_mm;
   }
   w.reset(*maze, x, y, heading, options);
   w.report_at_exit();
@@ -230,6 +232,14 @@ int OSWait(int n) {
   world().log(call_text("OSWait", {n}));
   world().advance(n);
   return 0;
+}
+
+void SAFECheck() {
+  const int sig = world().stop_signal();
+  if (sig == 0) return;
+  world().drive(1, 0);
+  world().drive(2, 0);
+  std::exit(128 + sig);
 }
 
 // ---- The clock: virtual, moved by every call --------------------------------------------

@@ -31,6 +31,7 @@ struct Options {
   int left_wall = 103;
   int right_wall = 87;
   int64_t call_us = 1000;  // virtual time every robot-layer call costs
+  int64_t reset_us = 0;    // more for an encoder reset (a board that answers slowly)
 };
 
 class World {
@@ -69,6 +70,10 @@ class World {
   void pose(int& x, int& y, int& phi);
   void log(std::string call);
   void advance(int64_t us) { now_us_ += us; }
+  // A stop signal noted, as the robot layer's handler notes one: the next SAFECheck stops
+  // both motors and ends the process with 128 + sig.
+  void note_stop_signal(int sig) { stop_signal_ = sig; }
+  int stop_signal() const { return stop_signal_; }
 
  private:
   void motors_changed();
@@ -85,6 +90,7 @@ class World {
   int spin_counts_ = 0, spin_quarters_ = 0, spin_sense_ = 0;
   int collisions_ = 0;
   int64_t now_us_ = 0;
+  int stop_signal_ = 0;
   std::array<std::deque<int>, 3> scripted_;
   std::vector<std::string> events_, calls_;
   std::vector<std::vector<bool>> visited_;
@@ -92,8 +98,8 @@ class World {
 
 // The one world the robot-layer functions answer from. When the environment variable
 // MAZE_DOUBLE_MAZE names a maze file, the first call loads it (start from MAZE_DOUBLE_START,
-// "x y heading", default "0 0 0"; MAZE_DOUBLE_STALL "turn", "turn-failed" or "drive") and
-// reports at exit.
+// "x y heading", default "0 0 0"; MAZE_DOUBLE_STALL "turn", "turn-failed", "drive" or
+// "short", drives of a third of a cell) and reports at exit.
 World& world();
 
 }  // namespace maze_double

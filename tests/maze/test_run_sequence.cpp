@@ -186,7 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"StalledTurn", "2 1\n", "turn", 2, "turn -1 stalled: encoder 2 read 0 of 250"},
         EndCase{"FailedEncoder", "2 1\n", "turn-failed", 2,
                 "turn -1 stalled: encoder 2 read -1 of 250"},
-        EndCase{"StalledDrive", "2 1\n", "drive", 3, "straight drive stalled: 0 mm of 330"}),
+        EndCase{"StalledDrive", "2 1\n", "drive", 3, "straight drive stalled: 0 mm of 330"},
+        // Every drive ends a third of a cell in: the robot stays while its map grows north.
+        EndCase{"DrivesShortOfACell", "2 1\n", "short", 5, "map grew to 2 x 65 cells"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
