@@ -31,13 +31,13 @@ int SERType = 0;
 int SERBaud[5];
 int SERHandshake[5];
 int fd = -1;
+int SERProbeTries = 1000;
 
 namespace {
 
 constexpr size_t kPathCapacity = sizeof USBPATH1;  // 255 characters and a terminator
 constexpr size_t kOpenPathCapacity = 100;          // the open works on a 99-character copy
 constexpr size_t kToolOutputCapacity = 1000;
-constexpr int kProbeTries = 1000;
 // Probe tries once the process is on its way out (1 s each with a silent board).
 constexpr int kEndingProbeTries = 3;
 constexpr int kCommandAttempts = 5;
@@ -385,7 +385,7 @@ int SERReceiveChar(int interface) {
 
 int SERCheck(int interface) {
   useInterface(interface);
-  for (int attempt = 0; attempt < kProbeTries; ++attempt) {
+  for (int attempt = 0; attempt < SERProbeTries; ++attempt) {
     if (attempt >= kEndingProbeTries && SAFEEnding() != 0) break;  // keep a stop bounded
     SERSendChar(interface, kProbeByte);
     clockSleepUs(kProbeReplyWaitUs);
