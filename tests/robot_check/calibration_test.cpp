@@ -31,6 +31,7 @@ struct CalibrationCase {
   std::function<void(sim::RobotParams&)> change;
   // Every other figure row must pass.
   std::vector<Failing> failing;
+  bool noisy = false;  // the realistic spread and noise, drawn from the seed
 };
 
 // The number in `text` right after `after`, or NaN.
@@ -60,6 +61,7 @@ TEST_P(Calibrate, ReportsTheFiguresThatDoNotFit) {
   spec.io_version = c.io_version;
   spec.profile = c.profile;
   spec.change = c.change;
+  if (c.noisy) spec.noise = sim::realisticNoise();
   bench::BenchRobot& robot = bench::BenchRobot::install(spec);
   robot_check::CheckOptions options;
   options.calibrate = true;
@@ -95,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         CalibrationCase{"DirectWired10Hz", 8, sim::RobotProfile::Ideal, nullptr, {}},
         CalibrationCase{"DirectWired200Hz", 8, sim::RobotProfile::Realistic, nullptr, {}},
         CalibrationCase{"IoBoard", 7, sim::RobotProfile::Ideal, nullptr, {}},
+        // Reading noise, motors apart by a few per cent, slip: the figures still fit.
+        CalibrationCase{"DirectWired10HzWithNoise", 8, sim::RobotProfile::Ideal, nullptr, {}, true},
         // Wheels 10 % smaller for the same encoder: 10 % more pulses a millimetre. The
         // turns then count out sooner, so they fall short too.
         CalibrationCase{"SmallerWheels",
@@ -104,13 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"encoder ticks", "lines to ENCODER 1 ", 4780 * 1.1, 4780 * 1.1 * 0.005},
                          {"quarter turn", "turns"},
                          {"half turn", "turns"}}},
-        CalibrationCase{
-            "WiderWheelBase",
-            7,
-            sim::RobotProfile::Ideal,
-            [](sim::RobotParams& p) { p.wheel_base_mm = 100.0; },
-            // The quarter turn falls short by less than the check lets pass.
-            {{"wheel base", "line to DRIVE ", 100.0, 1.5}, {"half turn", "turns"}}},
+        CalibrationCase{"WiderWheelBase",
+                        7,
+                        sim::RobotProfile::Ideal,
+                        [](sim::RobotParams& p) { p.wheel_base_mm = 100.0; },
+                        // The quarter turn falls short by less than the check lets pass.
+                        {{"wheel base", "line to DRIVE ", 100.0, 1.5}, {"half turn", "turns"}}},
         CalibrationCase{
             "RightSensorSetIn",
             8,

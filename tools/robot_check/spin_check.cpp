@@ -26,6 +26,8 @@ constexpr int kMovedCounts = 20;
 // noise.
 constexpr double kWallAheadMm = 600.0;
 constexpr double kSwingMm = 3.0;
+// Medians of this many readings keep the sensor's noise well below the swing.
+constexpr int kFrontSamples = 5;
 
 struct Leg {
   int motor;      // 1 left, 2 right
@@ -43,11 +45,11 @@ LegResult push(Motion& motion, int left, int right, int64_t us) {
   motion.presetDirections(left, right);
   motion.resetCounts();
   LegResult r;
-  r.front_before = motion.reading(kFront, 3);
+  r.front_before = motion.reading(kFront, kFrontSamples);
   motion.drive(left * kSpinDuty, right * kSpinDuty);
   motion.pause(us);
   r.settled = motion.settle(r.counts);
-  r.front_after = motion.reading(kFront, 3);
+  r.front_after = motion.reading(kFront, kFrontSamples);
   return r;
 }
 
