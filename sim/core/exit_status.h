@@ -6,7 +6,8 @@ namespace sim {
 
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitMalformedMaze = 65;
-inline constexpr int kExitInternal = 70;  // the wall-clock watchdog or an internal fault
-inline constexpr int kExitTimeCap = 75;   // the simulated-time cap
+inline constexpr int kExitInternal = 70;    // the wall-clock watchdog or an internal fault
+inline constexpr int kExitOutputLost = 74;  // what was asked for could not be written
+inline constexpr int kExitTimeCap = 75;     // the simulated-time cap
 
 }  // namespace sim
