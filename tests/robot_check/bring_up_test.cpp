@@ -185,6 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     {{"motor 1 forwards", Verdict::Fail, "channels are crossed"},
                      {"motor 2 forwards", Verdict::Ok}}},
+        BringUpCase{"SpinWithoutTheCounterBoard",
+                    withFault(io(8), "i2c-dead:0x27"),
+                    true,
+                    {{"motor 1 forwards", Verdict::Fail, "counter board does not answer"}}},
         BringUpCase{
             "LeftWheelStalled",
             withFault(io(8), "wheel-stall:left"),

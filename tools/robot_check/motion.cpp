@@ -15,6 +15,7 @@ namespace {
 constexpr int kDirectionDuty = 1;
 // The time-of-flight chip's value for "no target in range".
 constexpr int kOutOfRange = 8190;
+constexpr int kSilentCounter = 65535;
 // The IO board's counts are fresh at every read; still give a coasting wheel this long to
 // show that it moves.
 constexpr int64_t kMinRestGapUs = 100'000;
@@ -24,6 +25,10 @@ constexpr int64_t kPhasePollUs = 250;
 
 bool isDistance(int raw) {
   return raw >= 0 && raw < kOutOfRange;
+}
+
+bool isSilentCounter(int count) {
+  return count == kSilentCounter || count == -kSilentCounter;
 }
 
 Motion::Motion() {

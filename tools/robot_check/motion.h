@@ -65,4 +65,8 @@ class Motion {
 // A raw reading that stands for a distance, not a failure or "nothing in range".
 bool isDistance(int raw);
 
+// A count of the direct-wired robot's counter board that it cannot have counted: both bytes
+// 0xFF, what the expanders give when the board or they do not answer.
+bool isSilentCounter(int count);
+
 }  // namespace robot_check

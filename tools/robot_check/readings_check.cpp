@@ -11,8 +11,6 @@ namespace robot_check {
 namespace {
 
 constexpr const char* kSensorNames[] = {"front", "left", "right", "back"};
-// What an up-counter that never answers reads: both bytes 0xFF.
-constexpr int kSilentCounter = 65535;
 // Counts a wheel at rest may still show: the last pulse of a coast, a jolt.
 constexpr int kRestCounts = 5;
 
@@ -36,7 +34,7 @@ void checkSensor(CheckTable& table, int sensor, int io_version) {
 void checkEncoder(CheckTable& table, int encoder, int count, int io_version) {
   const std::string part =
       std::string("encoder ") + std::to_string(encoder) + (encoder == 1 ? " (left)" : " (right)");
-  if (io_version == 8 && std::abs(count) == kSilentCounter) {
+  if (io_version == 8 && isSilentCounter(count)) {
     table.fail(part, "reads 65535: the counter board does not answer",
                "check the expanders 0x21 and 0x27 above and the counter board's power");
   } else if (count == -1) {

@@ -82,6 +82,11 @@ void judge(CheckTable& table, const Leg& leg, const LegResult& r, int io_version
                "the counts keep changing with the motors off: an encoder that counts noise");
     return;
   }
+  if (io_version == 8 && (isSilentCounter(r.counts.left) || isSilentCounter(r.counts.right))) {
+    table.fail(part, found + ": the counter board does not answer",
+               "mend the counter board first (see the encoders' rows)");
+    return;
+  }
   const int own = leg.motor == 1 ? r.counts.left : r.counts.right;
   const int other = leg.motor == 1 ? r.counts.right : r.counts.left;
   const std::string motor = std::to_string(leg.motor);
