@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "sim/core/clock_events.h"
 #include "sim/launcher/kit_directory.h"
 #include "sim/launcher/robot_description.h"
 #include "sim/run/fault_injector.h"
@@ -35,7 +38,23 @@ class Installed : public BenchRobot {
       injector_ = std::move(*injector);
       injector_->arm(robot_.machine().clock());
     }
+    if (spec.stop_signal_at_s >= 0.0) {
+      const int number = spec.stop_signal;
+      signal_ = std::make_unique<sim::OneShotEvent>(
+          static_cast<int64_t>(spec.stop_signal_at_s * 1e9), [this, number] {
+            sayMotors("at the signal");
+            std::raise(number);
+          });
+      robot_.machine().clock().addEvents(*signal_, sim::EventOrder::Deliveries);
+    }
+    say_motors_ = spec.say_motors_at_exit;
     sim::installMachine(&robot_.machine());
+  }
+
+  void sayMotors(const char* when) {
+    if (!say_motors_) return;
+    std::fprintf(stderr, "motors %s: %d %d\n", when, robot_.world().netDuty(sim::Wheel::Left),
+                 robot_.world().netDuty(sim::Wheel::Right));
   }
 
   ~Installed() override { sim::installMachine(nullptr); }
@@ -69,6 +88,8 @@ class Installed : public BenchRobot {
   sim::RunConfig config_;
   sim::SimulatedRobot robot_;
   std::unique_ptr<sim::FaultInjector> injector_;
+  std::unique_ptr<sim::OneShotEvent> signal_;
+  bool say_motors_ = false;
 };
 
 sim::KitDirectory kitFor(const BenchSpec& spec) {
@@ -96,6 +117,7 @@ Installed* installed = nullptr;
 // Registered before the robot layer's first call registers its own exit hook, so it runs
 // after that hook has stopped the motors; it takes the kit directory away.
 void removeAtExit() {
+  installed->sayMotors("at the end");
   delete installed;
   installed = nullptr;
 }

@@ -30,6 +30,13 @@ struct BenchSpec {
   std::function<void(sim::HarnessBackDoor&)> miswire;
   bool description_file = true;
   bool board_listed = true;  // usbSearch lists the IO board
+  // A stop signal raised when simulated time reaches it; below 0, none.
+  int stop_signal = 0;
+  double stop_signal_at_s = -1.0;
+  // Standard error gets the body's net duties as "motors at the signal: LEFT RIGHT" when the
+  // signal is raised, and "motors at the end: LEFT RIGHT" at the process's end, after the
+  // layer's own exit hook.
+  bool say_motors_at_exit = false;
 };
 
 class BenchRobot {

@@ -3,6 +3,8 @@
 // ends in bounded simulated time with both motors stopped and no wall touched.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -195,5 +197,31 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             {{"motor 1 forwards", Verdict::Fail, "no count"}, {"motor 2 forwards", Verdict::Ok}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A stop signal while robot-check drives: the layer's own stop takes it, both motors stop,
+// and the process ends with 128 + the signal's number.
+class StopSignal : public testing::TestWithParam<int> {};
+
+TEST_P(StopSignal, MidDriveStopsBothMotorsAndEnds128PlusN) {
+  const int io_version = GetParam();
+  EXPECT_EXIT(
+      {
+        bench::BenchSpec spec = io(io_version);
+        spec.stop_signal = SIGINT;
+        // Inside the calibration's move out of the dead end.
+        spec.stop_signal_at_s = io_version == 8 ? 3.0 : 1.5;
+        spec.say_motors_at_exit = true;
+        bench::BenchRobot::install(spec);
+        robot_check::CheckOptions options;
+        options.calibrate = true;
+        robot_check::runRobotCheck(options);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(128 + SIGINT),
+      "motors at the signal: -[0-9]+ -[0-9]+\n(.|\n)*motors at the end: 0 0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(, StopSignal, testing::Values(8, 7),
+                         [](const auto& info) { return "Io" + std::to_string(info.param); });
 
 }  // namespace
