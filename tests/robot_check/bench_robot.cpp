@@ -69,7 +69,7 @@ class Installed : public BenchRobot {
     sim::RunConfig c;
     c.maze = sim::Maze(1, 3);
     c.start = {0, 0};
-    c.heading = sim::Side::South;
+    c.heading = spec.heading;
     c.io_version = spec.io_version;
     // The realistic profile without noise: the nominal body that never settles.
     c.robot = sim::RobotProfile::Realistic;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sim/devices/back_doors.h"
+#include "sim/world/maze.h"
 #include "sim/world/robot_params.h"
 #include "sim/world/robot_profile.h"
 #include "sim/world/robot_world.h"
@@ -28,6 +29,8 @@ struct BenchSpec {
   sim::NoiseParams noise;           // none unless a test asks
   std::vector<std::string> faults;  // maze-sim --fault specs
   std::function<void(sim::HarnessBackDoor&)> miswire;
+  // Facing the corridor's closed end by default.
+  sim::Side heading = sim::Side::South;
   bool description_file = true;
   bool board_listed = true;  // usbSearch lists the IO board
   // A stop signal raised when simulated time reaches it; below 0, none.

@@ -128,4 +128,19 @@ INSTANTIATE_TEST_SUITE_P(
             {{"front stop", "further forward"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CalibrationSetUp, OutsideADeadEndSaysSoAndDoesNotMove) {
+  bench::BenchSpec spec;
+  spec.heading = sim::Side::North;  // facing the open corridor
+  bench::BenchRobot& robot = bench::BenchRobot::install(spec);
+  robot_check::CheckOptions options;
+  options.calibrate = true;
+  const robot_check::CheckTable table = robot_check::runRobotCheck(options);
+  const robot_check::CheckRow* row = table.find("calibration");
+  ASSERT_NE(row, nullptr) << table.text();
+  EXPECT_EQ(row->verdict, Verdict::Fail);
+  EXPECT_NE(row->found.find("dead end"), std::string::npos) << row->found;
+  EXPECT_EQ(table.find("encoder ticks"), nullptr);
+  EXPECT_TRUE(robot.world().moves().empty());
+}
+
 }  // namespace
