@@ -79,6 +79,8 @@ CheckTable runRobotCheck(const CheckOptions& options) {
   if (!back_end.reachable) {
     table.section("readings");
     table.skip("readings", "no robot to read from");
+    if (options.spin) table.skip("spin", "no robot to drive");
+    if (options.calibrate) table.skip("calibration", "no robot to drive");
     return table;
   }
   Motion motion;
