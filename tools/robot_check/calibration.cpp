@@ -28,12 +28,12 @@ constexpr double kFrontStopDriveMm = 600.0;
 constexpr double kLeadDegrees = 40.0;
 constexpr double kSearchDegrees = 130.0;
 
-struct TurnSpec {
+struct TurnCommand {
   int left, right, limit;
 };
-constexpr TurnSpec kQuarterCounterClockwise{-kTurnLeftDuty, kTurnRightDuty, kQuarterTurnCounts};
-constexpr TurnSpec kQuarterClockwise{kTurnLeftDuty, -kTurnRightDuty, kQuarterTurnCounts};
-constexpr TurnSpec kHalf{kTurnLeftDuty, -kTurnRightDuty, kHalfTurnCounts};
+constexpr TurnCommand kQuarterCounterClockwise{-kTurnLeftDuty, kTurnRightDuty, kQuarterTurnCounts};
+constexpr TurnCommand kQuarterClockwise{kTurnLeftDuty, -kTurnRightDuty, kQuarterTurnCounts};
+constexpr TurnCommand kHalf{kTurnLeftDuty, -kTurnRightDuty, kHalfTurnCounts};
 // Each kind of turn four times, at phases of the control period spread over it.
 constexpr int kTurnsMeasured = 4;
 constexpr double kPhases[kTurnsMeasured] = {0.0, 0.5, 0.25, 0.75};
@@ -177,7 +177,7 @@ class Calibration {
 
   // As the program turns: both counts reset, the turn duties until the right wheel's count
   // reaches its limit, then both motors off.
-  bool programTurn(const TurnSpec& turn) {
+  bool programTurn(const TurnCommand& turn) {
     m_.resetCounts();
     const int64_t start = clockMonotonicUs();
     long count = 0;
@@ -208,7 +208,7 @@ class Calibration {
   // period, then on in the turn's own sense until the front sensor looks square at the next
   // wall: the true angle the turn made. Then on past that wall by kLeadDegrees, where a turn
   // either way can start from.
-  std::optional<double> measuredTurn(const TurnSpec& turn, double nominal, double phase) {
+  std::optional<double> measuredTurn(const TurnCommand& turn, double nominal, double phase) {
     m_.waitForPhase(phase);
     if (!programTurn(turn)) return std::nullopt;
     Sweep sweep(m_, turn.left > 0, kFront, counts_per_degree_);
@@ -232,7 +232,7 @@ class Calibration {
   bool programTurns() {
     std::vector<double> quarters;
     for (int i = 0; i < kTurnsMeasured; ++i) {
-      const TurnSpec& turn = i % 2 == 0 ? kQuarterCounterClockwise : kQuarterClockwise;
+      const TurnCommand& turn = i % 2 == 0 ? kQuarterCounterClockwise : kQuarterClockwise;
       const auto angle = measuredTurn(turn, 90.0, kPhases[i]);
       if (!angle) return false;
       quarters.push_back(*angle);
