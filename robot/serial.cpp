@@ -32,13 +32,13 @@ int SERType = 0;
 int SERBaud[5];
 int SERHandshake[5];
 int fd = -1;
+int SERProbeTries = 1000;
 
 namespace {
 
 constexpr size_t kPathCapacity = sizeof USBPATH1;  // 255 characters and a terminator
 constexpr size_t kOpenPathCapacity = 100;          // the open works on a 99-character copy
 constexpr size_t kToolOutputCapacity = 1000;
-constexpr int kProbeTries = 1000;
 // Probe tries once the process is on its way out (1 s each with a silent board).
 constexpr int kEndingProbeTries = 3;
 // Tries in a row answered with a byte that is neither the prompt nor the refusal: the board
@@ -391,7 +391,7 @@ int SERReceiveChar(int interface) {
 int SERCheck(int interface) {
   useInterface(interface);
   int garbled = 0;
-  for (int attempt = 0; attempt < kProbeTries; ++attempt) {
+  for (int attempt = 0; attempt < SERProbeTries; ++attempt) {
     if (attempt >= kEndingProbeTries && SAFEEnding() != 0) break;  // keep a stop bounded
     SERSendChar(interface, kProbeByte);
     clockSleepUs(kProbeReplyWaitUs);

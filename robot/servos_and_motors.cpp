@@ -23,6 +23,7 @@
 int MOTORInitialised = 0;
 HDTDevice* MOTORFirst = nullptr;
 int ENCODERBaseVal[4] = {0, 0, 0, 0};
+int BOARDReplyReads = 1000;
 
 namespace {
 
@@ -117,7 +118,7 @@ int BOARDReadReply(char* value, int& length, bool& closed) {
   closed = false;
   value[0] = '\0';
   bool opened = false;
-  for (int read = 0; read < 1000 && !opened; ++read) {
+  for (int read = 0; read < BOARDReplyReads && !opened; ++read) {
     if (read >= kEndingReplyReads && SAFEEnding() != 0) break;  // keep a stop bounded
     opened = SERReceiveChar(BOARD) == '>';
   }

@@ -2,6 +2,7 @@
 // query.
 #include "robot/system.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 // Owned here, written only by the main flow's first device call.
 int OSInitialised = 0;
 int OSVersionNUM = 0;
+int OSProbeError = 0;
 
 namespace {
 
@@ -26,6 +28,7 @@ bool isVersionCharacter(char ch) {
 int OSVersionIO(char* text) {
   if (OSInitialised != 0) return OSVersionNUM;
   if (wiringPiI2CSetup(kProbeAddress) < 0) {
+    OSProbeError = errno;
     OSVersionNUM = 7;
     OSVersionIO7(text);
   } else {

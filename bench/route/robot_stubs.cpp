@@ -25,6 +25,9 @@ int VWWait() {
 int OSWait(int) {
   return 0;
 }
+int MISSINGReport() {
+  return 0;
+}
 int64_t clockMonotonicUs() {
   return 0;
 }

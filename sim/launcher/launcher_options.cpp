@@ -168,6 +168,9 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
                  "use this hardware description file instead of the simulated robot's")
       ->type_name("FILE")
       ->check(CLI::ExistingFile.description(""));
+  app.add_flag("--print-hdt", result.print_description,
+               "print the simulated robot's hardware description file (the robot of --io and "
+               "--robot, a file of the repository's descriptions/ folder) and run nothing");
   app.add_option("--trace", o.run.trace_path,
                  "write a trace of poses, commands and readings every 10 ms")
       ->type_name("FILE");

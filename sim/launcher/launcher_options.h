@@ -33,10 +33,12 @@ struct LaunchOptions {
   bool max_sim_seconds_given = false;  // else the cap follows the maze's size
 };
 
-// What a command line asks for: a run with these options, or only the help text.
+// What a command line asks for: a run with these options, or only the help text, or only
+// the simulated robot's description file.
 struct CommandLine {
   LaunchOptions options;
   std::optional<std::string> help;  // --help or -h: the text to print, and nothing to run
+  bool print_description = false;   // --print-hdt: the file for --io and --robot, no run
 };
 
 // A usage error's message says what is wrong ("--io: 9 not in {7,8}").

@@ -8,30 +8,36 @@ namespace sim {
 
 namespace {
 
-// The reading noise of the robot's sensors: none on the ideal robot.
-double rangeNoiseSd(RobotProfile profile) {
-  return profile == RobotProfile::Ideal ? 0.0 : realisticNoise().range_sd_mm;
+// The profile's own spread and noise: none on the ideal robot.
+NoiseParams profileNoise(RobotProfile profile) {
+  return profile == RobotProfile::Ideal ? NoiseParams{} : realisticNoise();
 }
 
-MachineConfig machineConfigFor(const RunConfig& config) {
+MachineConfig machineConfigFor(const RunConfig& config, const NoiseParams& noise) {
   MachineConfig m;
   m.wiring = config.io_version == 7 ? Wiring::IoBoard : Wiring::DirectWired;
   m.seed = config.seed;
-  m.tof.noise_sd_mm = rangeNoiseSd(config.robot);
+  m.tof.noise_sd_mm = noise.range_sd_mm;
   return m;
 }
 
 }  // namespace
 
 SimulatedRobot::SimulatedRobot(const RunConfig& config)
-    : params_(simulatedRobot(config.io_version, config.robot)),
+    : SimulatedRobot(config, simulatedRobot(config.io_version, config.robot),
+                     profileNoise(config.robot)) {}
+
+SimulatedRobot::SimulatedRobot(const RunConfig& config, const RobotParams& params,
+                               const NoiseParams& noise)
+    : params_(params),
       world_(config.maze, params_, config.robot, StartPose{config.start, config.heading},
-             config.seed),
-      machine_(world_, machineConfigFor(config)) {
+             config.seed, noise),
+      harness_(world_),
+      machine_(harness_, machineConfigFor(config, noise)) {
   if (config.io_version != 7) return;
   board_path_ = config.io_board_path;
   board_wiring_ = std::make_unique<IoBoardWorld>(
-      world_, rangeNoiseSd(config.robot), RandomStream(config.seed, Stream::BoardRangeNoise));
+      harness_, noise.range_sd_mm, RandomStream(config.seed, Stream::BoardRangeNoise));
   board_ = std::make_unique<IoBoard>();
   board_->wire(*board_wiring_);
   machine_.attachSerialDevice(board_path_, *board_);

@@ -1,11 +1,12 @@
 // The simulated robot a run configuration describes: the world (maze, body, profile), the
-// machine with its devices over it, and for the IO-board robot the board on its serial path,
-// wired to the world. It hands out the back doors faults may use.
+// machine with its devices over it, the cables between them, and for the IO-board robot the
+// board on its serial path, wired to the world. It hands out the back doors faults may use.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "sim/devices/harness.h"
 #include "sim/devices/io_board.h"
 #include "sim/devices/io_board_world.h"
 #include "sim/devices/machine.h"
@@ -19,12 +20,17 @@ namespace sim {
 class SimulatedRobot {
  public:
   explicit SimulatedRobot(const RunConfig& config);
+  // The same robot with other figures and another spread and noise: a robot whose figures
+  // were changed on purpose. With the realistic profile and no noise it is the nominal robot
+  // that never settles on the grid, as a real one does not.
+  SimulatedRobot(const RunConfig& config, const RobotParams& params, const NoiseParams& noise);
   SimulatedRobot(const SimulatedRobot&) = delete;
   SimulatedRobot& operator=(const SimulatedRobot&) = delete;
 
   RobotWorld& world() { return world_; }
   const RobotWorld& world() const { return world_; }
   Machine& machine() { return machine_; }
+  HarnessBackDoor& harness() { return harness_; }
 
   // Every part a fault may act on; the board's only on the IO-board robot.
   FaultTargets faultTargets();
@@ -32,6 +38,7 @@ class SimulatedRobot {
  private:
   RobotParams params_;
   RobotWorld world_;
+  Harness harness_;
   Machine machine_;
   std::string board_path_;
   std::unique_ptr<IoBoardWorld> board_wiring_;

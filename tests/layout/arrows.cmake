@@ -3,6 +3,9 @@
 # alone, the launcher and the report see the run configuration but not the simulated robot's
 # assembly, and only the program start-up sees devices and world together.
 #
+# robot-check (tools/robot_check/) stands where the program does: on the robot layer and the
+# platform's headers; its tests link it with the simulator's back-end and machine.
+#
 # One documented exception: sim/run/program_pose_probe.cpp reads the program's odometry pose
 # for the trace (robot/8-vomega.h); it is the only file of sim/ that includes the program.
 #   cmake -DROOT=<source tree> -P arrows.cmake
@@ -26,6 +29,7 @@ set(rules
   "sim/run/=sim/core/|sim/devices/|sim/world/|sim/run/"
   "sim/report/=sim/core/|sim/world/|sim/report/|${run_config}"
   "sim/launcher/=sim/core/|sim/world/|sim/report/|sim/launcher/|${run_config}|maze/maze_target_rules.h"
+  "tools/robot_check/=tools/robot_check/|robot/|platform/bring_up.h|platform/clock.h|platform/serial.h|platform/softPwm.h|platform/wiringPi.h|platform/wiringPiI2C.h"
   "tools/=tools/")
 
 file(GLOB_RECURSE sources RELATIVE ${ROOT}

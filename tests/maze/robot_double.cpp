@@ -228,6 +228,12 @@ int VWWait() {
   return 0;
 }
 
+// The double's robot is all there: nothing to account for.
+int MISSINGReport() {
+  world().log("MISSINGReport()");
+  return 0;
+}
+
 int OSWait(int n) {
   world().log(call_text("OSWait", {n}));
   world().advance(n);

@@ -1,6 +1,7 @@
 // The description file's line format and its loaders.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -334,5 +335,47 @@ TEST(HdtFindTable, MissingHeaderGivesMinusOne) {
   EXPECT_EQ(r.result, -1);
   EXPECT_EQ(r.table.values, nullptr);
 }
+
+// The repository's sample files, comments and all, load as the motor and sensor modules
+// load them: two motors with the 101-value speed table, four sensors with the 64-step
+// table, not a word on standard error (a comment inside a block would add values).
+class SampleFile : public testing::TestWithParam<const char*> {};
+
+TEST_P(SampleFile, LoadsEveryDeviceWithItsWholeTable) {
+  const std::string path = std::string(MAZE_SOURCE_DIR) + "/descriptions/" + GetParam();
+  testing::internal::CaptureStderr();
+  HDTDevice* motors = HDTLoadMOTOR(path.c_str(), nullptr);
+  HDTTable* motor_tables = HDTLoadTable(path.c_str(), motors);
+  HDTDevice* sensors = HDTLoadPSD(path.c_str(), nullptr);
+  HDTTable* sensor_tables = HDTLoadTable(path.c_str(), sensors);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  std::vector<int32_t> identity(101), steps(64);
+  for (int i = 0; i < 101; ++i) identity[i] = i;
+  for (int i = 0; i < 64; ++i) steps[i] = i * 64;
+  const std::vector<HDTDevice*> m = devicesOf(motors);
+  ASSERT_EQ(m.size(), 2u);
+  for (const HDTDevice* d : m) EXPECT_EQ(valuesOf(d->table), identity) << d->name;
+  EXPECT_STREQ(m[1]->name, "MOTOR 2");
+  const std::vector<HDTDevice*> p = devicesOf(sensors);
+  ASSERT_EQ(p.size(), 4u);
+  for (const HDTDevice* d : p) EXPECT_EQ(valuesOf(d->table), steps) << d->name;
+  EXPECT_STREQ(p[3]->name, "PSD 4");
+  HDTClearMOTOR(motors);
+  HDTClearTable(motor_tables);
+  HDTClearPSD(sensors);
+  HDTClearTable(sensor_tables);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SampleFile,
+                         testing::Values("direct-wired.txt", "direct-wired-200hz.txt",
+                                         "io-board.txt"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
