@@ -8,6 +8,7 @@
 #include "robot/8-tof_sensors.h"
 #include "robot/8-vomega.h"
 #include "robot/hdt.h"
+#include "robot/kit_dir.h"
 #include "robot/psd_sensors.h"
 #include "robot/safe_stop.h"
 #include "robot/serial.h"
