@@ -103,7 +103,7 @@ bool drive_cell() {
   learned.coast_mm =
       learned.coast_known ? learned.coast_mm + m.learn * (run_on - learned.coast_mm) : run_on;
   learned.coast_known = true;
-  track_drive_end();
+
   return front_seen;
 }
 

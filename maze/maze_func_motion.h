@@ -21,6 +21,7 @@ struct MotionSettings {
   double lateral_drift = 6.0;  // mm per cell of travel
   double heading_drift = 1.5;  // degrees per cell of travel
   double turn_drift = 1.5;     // degrees per quarter turn
+  double heading_bias = 2.0;   // how far a straight cell may bend the heading, degrees
 
   // Straight drive: a heading asked from the offset off the centre line, held by a duty
   // correction with a learned bias.

@@ -74,7 +74,6 @@ void spin_turn(int quarters, int left, int right) {
                           : run_on;
   learned.known[kind] = true;
   track_set_course(from + quarters);
-  track_turned(quarters);
 }
 
 void spin_forget() {

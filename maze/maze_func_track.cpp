@@ -1,15 +1,17 @@
-// The grid pose of the corrected drive. Each correction is a one-dimensional Kalman step:
-// the uncertainty of the distance along, the offset across and the heading grows with the
-// travel and the turns, and shrinks with every reading of the grid, so a reading after a
-// long open stretch counts for more than one among many.
+// The grid pose of the corrected drive, as a small Kalman filter over the position in the
+// grid frame and the heading offset between the odometry and the grid. The uncertainty
+// grows with the travel and the turns; every reading of the grid shrinks it. A side wall
+// measures only the offset across the course, but a run of them measures the heading too:
+// the filter carries the heading's share of every offset it has seen grow.
 #include "maze/maze_func_track.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <numbers>
-#include <vector>
 
 #include "maze/maze_func_motion.h"
 #include "platform/clock.h"
@@ -30,18 +32,17 @@ constexpr int64_t kRestQuietUs = 30'000;
 constexpr int64_t kRestPollUs = 10'000;
 // ...or after this long in any case (a wheel that jitters must not hold the run).
 constexpr int64_t kRestLongestUs = 2'000'000;
-// A heading line needs a few points on a side, and the points that stray from the first
-// line by more than this many of the reading noise are left out of the second.
-constexpr int kFitLeastPoints = 4;
-constexpr double kFitOutlier = 3.0;
 // The uncertainty at the start: placed by hand in the start cell's centre, facing along.
 constexpr double kStartPositionSd = 10.0;
 constexpr double kStartHeadingSd = 2.0 * kDeg;
 
-struct WallPoint {
-  TrackSide side;
-  double along, across;  // in the run's odometry axes
-};
+// The filter's state: the position from the believed cell's centre in the grid frame, the
+// grid heading less the odometry heading, and how much that offset grows per millimetre
+// driven (two wheels whose tyres differ a little turn a straight run into a faint curve
+// that the counts never show).
+enum { X = 0, Y = 1, PSI = 2, BEND = 3, N = 4 };
+using Vec = std::array<double, N>;
+using Mat = std::array<Vec, N>;
 
 struct SideEdge {
   bool known = false;
@@ -56,16 +57,9 @@ struct Tracker {
   bool board_counts = false;  // IO version 7: signed positions; 8: cleared at reversals
   int last_left = 0, last_right = 0;
   double odo_x = 0.0, odo_y = 0.0, odo_heading = 0.0;  // own odometry, continuous
-  double grid_x = 0.0, grid_y = 0.0;  // from the believed cell's centre, grid frame
-  double psi = 0.0;                   // grid heading less odometry heading
-  double var_x = 0.0, var_y = 0.0, var_psi = 0.0;
+  Vec state{};
+  Mat cov{};
   int course = 0;
-  // The straight run in progress.
-  bool driving = false;
-  double fit_psi = 0.0, fit_var = 0.0;  // heading and its uncertainty at the run's start
-  double fit_grown = 0.0;               // uncertainty grown since
-  double fit_axis = 0.0;                // the course in odometry axes at the start
-  std::vector<WallPoint> points;
   SideEdge edges[2];
 };
 
@@ -94,13 +88,6 @@ void course_axes(int dir, double& ux, double& uy) {
   uy = kY[d];
 }
 
-double& var_along() {
-  return (t.course % 2 == 0) ? t.var_x : t.var_y;
-}
-double& var_across() {
-  return (t.course % 2 == 0) ? t.var_y : t.var_x;
-}
-
 void start() {
   if (t.started) return;
   t.started = true;
@@ -110,8 +97,10 @@ void start() {
   t.board_counts = OSVersionIO(version) == 7;
   t.last_left = ENCODERRead(1);
   t.last_right = ENCODERRead(2);
-  t.var_x = t.var_y = square(kStartPositionSd);
-  t.var_psi = square(kStartHeadingSd);
+  t.cov = {};
+  t.cov[X][X] = t.cov[Y][Y] = square(kStartPositionSd);
+  t.cov[PSI][PSI] = square(kStartHeadingSd);
+  t.cov[BEND][BEND] = square(settings().heading_bias * kDeg / settings().pitch);
 }
 
 // The counts moved from `last` to `now`: the board's counts are 16-bit positions; the
@@ -129,14 +118,36 @@ void count_steps(int now_l, int now_r, int& dl, int& dr) {
   }
 }
 
-void grow(double travelled) {
+// A step of `travelled` mm at grid heading `heading`, and a turn of `turned` radians: the
+// position's uncertainty takes the heading's share, the heading's the bend's, and each
+// grows by its drift.
+void propagate(double travelled, double heading, double turned) {
   const MotionSettings& m = settings();
+  const double c = std::cos(heading), s = std::sin(heading);
+  // F is the identity with the position's dependence on the heading offset, and the
+  // offset's on the bend.
+  Mat f{};
+  for (int i = 0; i < N; ++i) f[i][i] = 1.0;
+  f[X][PSI] = -travelled * s;
+  f[Y][PSI] = travelled * c;
+  f[PSI][BEND] = travelled;
+  Mat fp{}, q{};
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j)
+      for (int k = 0; k < N; ++k) fp[i][j] += f[i][k] * t.cov[k][j];
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j)
+      for (int k = 0; k < N; ++k) q[i][j] += fp[i][k] * f[j][k];
   const double cells = std::abs(travelled) / m.pitch;
-  var_along() += square(m.along_drift) * cells;
-  var_across() += square(m.lateral_drift) * cells;
-  const double heading = square(m.heading_drift * kDeg) * cells;
-  t.var_psi += heading;
-  if (t.driving) t.fit_grown += heading;
+  const double along = square(m.along_drift) * cells;
+  const double across = square(m.lateral_drift) * cells;
+  q[X][X] += along * c * c + across * s * s;
+  q[Y][Y] += along * s * s + across * c * c;
+  q[X][Y] += (along - across) * c * s;
+  q[Y][X] += (along - across) * c * s;
+  q[PSI][PSI] += square(m.heading_drift * kDeg) * cells +
+                 square(m.turn_drift * kDeg) * std::abs(turned) / kQuarter;
+  t.cov = q;
 }
 
 void integrate(int dl, int dr) {
@@ -149,94 +160,55 @@ void integrate(int dl, int dr) {
   t.odo_x += travelled * std::cos(mid);
   t.odo_y += travelled * std::sin(mid);
   t.odo_heading += turned;
-  t.grid_x += travelled * std::cos(mid + t.psi);
-  t.grid_y += travelled * std::sin(mid + t.psi);
-  grow(travelled);
+  const double heading = mid + t.state[PSI];
+  t.state[X] += travelled * std::cos(heading);
+  t.state[Y] += travelled * std::sin(heading);
+  t.state[PSI] += t.state[BEND] * travelled;
+  propagate(travelled, heading, turned);
 }
 
 TrackPose pose_now() {
   double ux = 0, uy = 0;
   course_axes(t.course, ux, uy);
-  const double heading = wrap(t.odo_heading + t.psi - t.course * kQuarter);
-  return {t.grid_x * ux + t.grid_y * uy, -t.grid_x * uy + t.grid_y * ux, heading / kDeg};
+  const double heading = wrap(t.odo_heading + t.state[PSI] - t.course * kQuarter);
+  return {t.state[X] * ux + t.state[Y] * uy, -t.state[X] * uy + t.state[Y] * ux, heading / kDeg};
 }
 
-// A Kalman step on one axis of the course: `innovation` is what the reading says less what
-// the pose said when it was taken. False when the reading is too far off to be the grid.
-bool correct(double& variance, double innovation, double noise_var, double gate, bool along) {
-  if (std::abs(innovation) > gate + 3.0 * std::sqrt(variance)) return false;
-  const double gain = variance / (variance + noise_var);
+// A Kalman step: the reading says `innovation` more than the pose predicted, and depends on
+// the state as `h`. False when it is too far off to be the grid (a gate of `gate` mm beyond
+// three standard deviations).
+bool correct(const Vec& h, double innovation, double noise_var, double gate) {
+  const Mat& p = t.cov;
+  Vec ph{};
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j) ph[i] += p[i][j] * h[j];
+  double s = noise_var;
+  for (int i = 0; i < N; ++i) s += h[i] * ph[i];
+  if (!(s > 0.0) || std::abs(innovation) > gate + 3.0 * std::sqrt(s)) return false;
+  Mat n = p;
+  for (int i = 0; i < N; ++i) {
+    const double k = ph[i] / s;
+    t.state[i] += k * innovation;
+    for (int j = 0; j < N; ++j) n[i][j] = p[i][j] - k * ph[j];
+  }
+  // Kept symmetric against rounding.
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < i; ++j) n[i][j] = n[j][i] = (n[i][j] + n[j][i]) / 2.0;
+  t.cov = n;
+  return true;
+}
+
+// The state's share in a reading along the course (with `heading` the dependence on the
+// heading offset) and across it.
+Vec along_row(double heading) {
   double ux = 0, uy = 0;
   course_axes(t.course, ux, uy);
-  const double shift = gain * innovation;
-  if (along) {
-    t.grid_x += shift * ux;
-    t.grid_y += shift * uy;
-  } else {
-    t.grid_x += -shift * uy;
-    t.grid_y += shift * ux;
-  }
-  variance *= 1.0 - gain;
-  return true;
+  return {ux, uy, heading, 0.0};
 }
-
-// A line through the run's side-wall points: one slope shared by both sides (the walls of
-// a corridor are parallel), each side with its own offset.
-struct WallLine {
-  double slope = 0.0;
-  double spread = 0.0;  // sum of the squared distances along from each side's mean
-  double offset[2] = {0.0, 0.0};
-};
-
-template <class Use>
-bool fit_line(Use use, WallLine& line) {
-  double sxx = 0.0, sxy = 0.0;
-  double mean_a[2] = {0.0, 0.0}, mean_c[2] = {0.0, 0.0};
-  int counted[2] = {0, 0};
-  for (const WallPoint& p : t.points) {
-    if (!use(p)) continue;
-    const int s = p.side == TrackSide::Left ? 0 : 1;
-    mean_a[s] += p.along;
-    mean_c[s] += p.across;
-    ++counted[s];
-  }
-  for (int s = 0; s < 2; ++s) {
-    if (counted[s] < kFitLeastPoints) continue;
-    mean_a[s] /= counted[s];
-    mean_c[s] /= counted[s];
-  }
-  for (const WallPoint& p : t.points) {
-    const int s = p.side == TrackSide::Left ? 0 : 1;
-    if (!use(p) || counted[s] < kFitLeastPoints) continue;
-    sxx += square(p.along - mean_a[s]);
-    sxy += (p.along - mean_a[s]) * (p.across - mean_c[s]);
-  }
-  if (sxx <= 0.0) return false;
-  line.slope = sxy / sxx;
-  line.spread = sxx;
-  for (int s = 0; s < 2; ++s) line.offset[s] = mean_c[s] - line.slope * mean_a[s];
-  return true;
-}
-
-// The heading from the run's side-wall points, fitted twice: the points that stray from the
-// first line are left out of the second.
-void fit_heading() {
-  const MotionSettings& m = settings();
-  WallLine first, line;
-  if (!fit_line([](const WallPoint&) { return true; }, first)) return;
-  const auto near_first = [&](const WallPoint& p) {
-    const int s = p.side == TrackSide::Left ? 0 : 1;
-    return std::abs(p.across - (first.offset[s] + first.slope * p.along)) <=
-           kFitOutlier * m.range_sd;
-  };
-  if (!fit_line(near_first, line)) return;
-  // The walls run along the course: their slope in the run's odometry axes is the error of
-  // the heading the run started with.
-  const double error = std::atan(line.slope);
-  const double slope_var = square(m.range_sd) / line.spread;
-  const double gain = t.fit_var / (t.fit_var + slope_var);
-  t.psi = t.fit_psi - gain * error;
-  t.var_psi = (1.0 - gain) * t.fit_var + t.fit_grown;
+Vec across_row(double heading) {
+  double ux = 0, uy = 0;
+  course_axes(t.course, ux, uy);
+  return {-uy, ux, heading, 0.0};
 }
 
 }  // namespace
@@ -303,34 +275,26 @@ void track_enter_cell(int dir) {
   double ux = 0, uy = 0;
   course_axes(dir, ux, uy);
   const double pitch = settings().pitch;
-  t.grid_x -= pitch * ux;
-  t.grid_y -= pitch * uy;
-}
-
-void track_turned(int quarters) {
-  t.var_psi += square(settings().turn_drift * kDeg) * std::abs(quarters);
+  t.state[X] -= pitch * ux;
+  t.state[Y] -= pitch * uy;
 }
 
 void track_drive_begin() {
   start();
-  t.driving = true;
-  t.fit_psi = t.psi;
-  t.fit_var = t.var_psi;
-  t.fit_grown = 0.0;
-  t.fit_axis = t.course * kQuarter - t.psi;
-  t.points.clear();
   t.edges[0] = t.edges[1] = SideEdge{};
 }
 
 void track_front_reading(const TrackSnapshot& at, int reading) {
   const MotionSettings& m = settings();
   if (reading <= 0 || reading > m.front_max) return;
-  const double ahead = reading * std::cos(at.pose.heading_deg * kDeg);
+  const double theta = at.pose.heading_deg * kDeg;
+  const double ahead = reading * std::cos(theta);
   // The wall faces ahead stand at front_centre plus whole cells from the believed centre.
   const double cells = std::round((ahead + at.pose.along_mm - m.front_centre) / m.pitch);
   if (cells < 0.0) return;
   const double along = m.front_centre + cells * m.pitch - ahead;
-  correct(var_along(), along - at.pose.along_mm, square(m.range_sd), m.front_gate, true);
+  correct(along_row(-reading * std::sin(theta)), along - at.pose.along_mm, square(m.range_sd),
+          m.front_gate);
 }
 
 void track_side_reading(TrackSide side, const TrackSnapshot& at, int reading) {
@@ -346,23 +310,13 @@ void track_side_reading(TrackSide side, const TrackSnapshot& at, int reading) {
   const bool open = reading >= m.open_min;
 
   if (near) {
-    // The offset across the course that this reading says, and the wall point for the
-    // heading line, in the run's odometry axes.
+    // The offset across the course that this reading says; through the sensor's place
+    // ahead of the axle it depends on the heading too.
     const double centred = side == TrackSide::Left ? m.left_centre : m.right_centre;
     const double across =
         sign * (centred - reading * std::cos(theta)) - m.side_ahead * std::sin(theta);
-    const bool wall =
-        correct(var_across(), across - at.pose.lateral_mm, square(m.range_sd), m.side_gate, false);
-    if (wall) {
-      const double ray = at.odo_heading + sign * kQuarter;
-      const double hx =
-          at.odo_x + m.side_ahead * std::cos(at.odo_heading) + reading * std::cos(ray);
-      const double hy =
-          at.odo_y + m.side_ahead * std::sin(at.odo_heading) + reading * std::sin(ray);
-      const double ca = std::cos(t.fit_axis), sa = std::sin(t.fit_axis);
-      t.points.push_back({side, hx * ca + hy * sa, -hx * sa + hy * ca});
-      fit_heading();
-    }
+    correct(across_row(m.side_ahead * std::cos(theta)), across - at.pose.lateral_mm,
+            square(m.range_sd), m.side_gate);
   }
 
   // Where the ray met the side: ahead of the sensor by the heading's share of the reading.
@@ -377,18 +331,14 @@ void track_side_reading(TrackSide side, const TrackSnapshot& at, int reading) {
     const double line = std::round((crossed - face) / m.pitch - 0.5) + 0.5;
     const double expected = line * m.pitch + face;
     const double spread = square(hit - edge.hit_along) / 12.0 + square(m.range_sd);
-    correct(var_along(), expected - crossed, spread, m.edge_gate, true);
+    correct(along_row(-sign * range * std::cos(theta) - m.side_ahead * std::sin(theta)),
+            expected - crossed, spread, m.edge_gate);
   }
   if (near || open) {
     edge = {true, near, hit, static_cast<double>(reading)};
   } else {
     edge.known = false;  // between solid and open: neither
   }
-}
-
-void track_drive_end() {
-  t.driving = false;
-  t.points.clear();
 }
 
 void track_forget() {

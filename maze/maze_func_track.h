@@ -1,7 +1,8 @@
 // The corrected drive's idea of where the robot stands against the maze grid: its own
 // odometry from the wheel counts, kept in the frame of the program's map and corrected by
 // what the sensors see of the grid (side walls for the offset and the heading, a wall ahead
-// and the ends of side walls for the distance along the way).
+// and the ends of side walls for the distance along the way), with the slow bend of the
+// heading that unequal tyres give a straight run learned on the way.
 //
 // The grid frame: x along the program's north (the start heading), y along its west; the
 // origin is the centre of the cell the program believes it is in, so it moves with every
@@ -39,14 +40,11 @@ int track_course();
 void track_set_course(int dir);
 // The believed cell moved one cell toward dir.
 void track_enter_cell(int dir);
-// The heading's uncertainty grows with a turn of this many quarters.
-void track_turned(int quarters);
 
-// One straight run's use of the walls: readings taken in it, then the end.
+// One straight run's use of the walls: its start, then the readings taken in it.
 void track_drive_begin();
 void track_front_reading(const TrackSnapshot& at, int reading);
 void track_side_reading(TrackSide side, const TrackSnapshot& at, int reading);
-void track_drive_end();
 
 // Forgets everything, as at the program's start (for tests).
 void track_forget();
