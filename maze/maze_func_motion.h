@@ -34,9 +34,9 @@ struct MotionSettings {
   double coast = 15.0;     // first guess of the run-on after a drive's stop, mm
 
   // Gates: readings further than this from what the pose predicts are not used, mm.
-  double side_gate = 30.0;
-  double front_gate = 50.0;
-  double edge_gate = 40.0;
+  double side_gate = 10.0;
+  double front_gate = 20.0;
+  double edge_gate = 20.0;
 
   // Turns: stopped on the pose's heading less the learned run-on.
   double turn_coast = 20.0;       // first guess of a quarter turn's run-on, degrees

@@ -9,11 +9,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <numbers>
 
 #include "maze/maze_func_motion.h"
+#include "maze/maze_parameter.h"
 #include "platform/clock.h"
 #include "robot/robot.h"
 
@@ -97,6 +97,9 @@ void start() {
   t.board_counts = OSVersionIO(version) == 7;
   t.last_left = ENCODERRead(1);
   t.last_right = ENCODERRead(2);
+  // The program's heading at the start is its own north, unless a caller set it otherwise.
+  t.course = reduce_dir(rob_dir);
+  t.state[PSI] = t.course * kQuarter;
   t.cov = {};
   t.cov[X][X] = t.cov[Y][Y] = square(kStartPositionSd);
   t.cov[PSI][PSI] = square(kStartHeadingSd);
@@ -268,7 +271,8 @@ int track_course() {
 }
 
 void track_set_course(int dir) {
-  t.course = ((dir % 4) + 4) % 4;
+  start();
+  t.course = reduce_dir(dir);
 }
 
 void track_enter_cell(int dir) {
@@ -291,7 +295,6 @@ void track_front_reading(const TrackSnapshot& at, int reading) {
   const double ahead = reading * std::cos(theta);
   // The wall faces ahead stand at front_centre plus whole cells from the believed centre.
   const double cells = std::round((ahead + at.pose.along_mm - m.front_centre) / m.pitch);
-  if (cells < 0.0) return;
   const double along = m.front_centre + cells * m.pitch - ahead;
   correct(along_row(-reading * std::sin(theta)), along - at.pose.along_mm, square(m.range_sd),
           m.front_gate);
@@ -311,12 +314,12 @@ void track_side_reading(TrackSide side, const TrackSnapshot& at, int reading) {
 
   if (near) {
     // The offset across the course that this reading says; through the sensor's place
-    // ahead of the axle it depends on the heading too.
+    // ahead of the axle and the slant of the ray it depends on the heading too.
     const double centred = side == TrackSide::Left ? m.left_centre : m.right_centre;
     const double across =
         sign * (centred - reading * std::cos(theta)) - m.side_ahead * std::sin(theta);
-    correct(across_row(m.side_ahead * std::cos(theta)), across - at.pose.lateral_mm,
-            square(m.range_sd), m.side_gate);
+    const double slant = m.side_ahead * std::cos(theta) - sign * reading * std::sin(theta);
+    correct(across_row(slant), across - at.pose.lateral_mm, square(m.range_sd), m.side_gate);
   }
 
   // Where the ray met the side: ahead of the sensor by the heading's share of the reading.

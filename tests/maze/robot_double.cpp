@@ -247,7 +247,7 @@ std::atomic<int32_t> F_CONTROL{10};
 
 int OSVersionIO(char* text) {
   std::strcpy(text, "double");
-  return 8;
+  return world().options().io_version;
 }
 
 const char* KITHdtPath() {

@@ -37,6 +37,9 @@ struct Options {
   int right_wall = 87;
   int64_t call_us = 1000;  // virtual time every robot-layer call costs
   bool grid_spin = false;
+  // What OSVersionIO says: 7, counts that are signed wheel positions (as the double's are);
+  // 8, counts that the counter board restarts at every reversal.
+  int io_version = 7;
   bool has_motion = false;  // the description file has a MOTION line...
   std::string motion;       // ...with these name=value fields
 };
