@@ -104,7 +104,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   CLI::App app(kDescription, "maze-sim");
   app.footer(kFooter);
 
-  std::string generate, start, target, goal, heading = "N", robot = "ideal";
+  std::string generate, start, target, goal, heading = "N", robot = "ideal", drive = "specified";
   auto* maze_opt = app.add_option("--maze", o.maze_path,
                                   "maze file, contest text or 256/1024-byte binary format "
                                   "(default: the built-in maze)")
@@ -156,10 +156,17 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   app.add_option("--robot", robot, "robot profile, ideal (default) or realistic")
       ->type_name("ideal|realistic")
       ->check(CLI::IsMember({"ideal", "realistic"}).description(""));
-  app.add_option("--hdt", o.hdt_path,
-                 "use this hardware description file instead of the simulated robot's")
-      ->type_name("FILE")
-      ->check(CLI::ExistingFile.description(""));
+  auto* hdt_opt =
+      app.add_option("--hdt", o.hdt_path,
+                     "use this hardware description file instead of the simulated robot's")
+          ->type_name("FILE")
+          ->check(CLI::ExistingFile.description(""));
+  app.add_option("--drive", drive,
+                 "the program's drive: specified (default) as written, or corrected, switched "
+                 "on by a MOTION line in the simulated robot's description file")
+      ->type_name("specified|corrected")
+      ->check(CLI::IsMember({"specified", "corrected"}).description(""))
+      ->excludes(hdt_opt);
   app.add_option("--trace", o.trace_path,
                  "write a trace of poses, commands and readings every 10 ms")
       ->type_name("FILE");
@@ -230,6 +237,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   if (!start.empty()) parsePair(start, o.start.x, o.start.y);
   o.heading = *compassFromLetter(heading);
   o.robot = *profileFromName(robot);
+  o.corrected_drive = drive == "corrected";
   if (!target.empty()) {
     TypedTarget t;
     parsePair(target, t.x, t.y);

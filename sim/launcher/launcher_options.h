@@ -26,6 +26,7 @@ struct LaunchOptions {
   std::optional<GridCell> goal;
   RobotProfile robot = RobotProfile::Ideal;
   std::string hdt_path;
+  bool corrected_drive = false;  // --drive corrected: the description file has a MOTION line
   std::string trace_path;
   std::string svg_path;
   std::string summary_path;

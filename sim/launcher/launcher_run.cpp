@@ -108,8 +108,9 @@ std::optional<EarlyEnd> prepareKit(const KitDirectory& kit, const LaunchOptions&
                                    const RunConfig& config) {
   std::string error;
   const bool ok =
-      (o.hdt_path.empty() ? kit.writeDescription(robotDescription(o.io, o.robot), &error)
-                          : kit.copyDescription(o.hdt_path, &error)) &&
+      (o.hdt_path.empty()
+           ? kit.writeDescription(robotDescription(o.io, o.robot, o.corrected_drive), &error)
+           : kit.copyDescription(o.hdt_path, &error)) &&
       kit.writeUsbSearch(usbSearchLine(config.io_board_name, config.io_board_path), &error) &&
       writeRunConfig(config, kit.configPath(), &error);
   if (!ok) return EarlyEnd{kExitInternal, "internal_fault", error};

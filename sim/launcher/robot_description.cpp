@@ -1,5 +1,8 @@
 #include "sim/launcher/robot_description.h"
 
+#include <cstdio>
+
+#include "sim/core/physics.h"
 #include "sim/world/robot_choice.h"
 
 namespace sim {
@@ -17,9 +20,25 @@ void appendLine(std::string& out, const std::string& line) {
   out += '\n';
 }
 
+// The corrected drive's figures of this robot and its maze: where the walls stand in each
+// sensor's readings when the robot is centred in a cell.
+std::string motionLine(const RobotParams& robot) {
+  const double face = (robot.cell_pitch_mm - robot.wall_thickness_mm) / 2.0;
+  const SensorMount& front = robot.sensors[static_cast<size_t>(RangeSensor::Front)];
+  const SensorMount& left = robot.sensors[static_cast<size_t>(RangeSensor::Left)];
+  const SensorMount& right = robot.sensors[static_cast<size_t>(RangeSensor::Right)];
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "MOTION pitch=%g wall=%g front_centre=%g left_centre=%g right_centre=%g "
+                "side_ahead=%g",
+                robot.cell_pitch_mm, robot.wall_thickness_mm, face - front.forward_mm,
+                face - left.left_mm, face + right.left_mm, left.forward_mm);
+  return line;
+}
+
 }  // namespace
 
-std::string robotDescription(int io_version, RobotProfile profile) {
+std::string robotDescription(int io_version, RobotProfile profile, bool corrected_drive) {
   const RobotParams robot = simulatedRobot(io_version, profile);
   std::string out;
   appendLine(out, std::string("# Simulated maze robot, ") + profileName(profile) +
@@ -36,6 +55,7 @@ std::string robotDescription(int io_version, RobotProfile profile) {
                       std::to_string(kGainD) + " " + std::to_string(kGainX) + " " +
                       std::to_string(robot.control_hz) + " " + std::to_string(robot.dr_limit) +
                       " 0");
+  if (corrected_drive) appendLine(out, motionLine(robot));
   // Motor speed table: 101 values, so a speed indexes its own percentage.
   appendLine(out, "TABLE MLIN");
   for (int row = 0; row < 101; row += 10) {
