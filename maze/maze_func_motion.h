@@ -16,10 +16,11 @@ struct MotionSettings {
   double front_max = 700.0;    // front readings beyond this are not used, mm
   double range_sd = 3.0;       // reading noise, mm
 
-  // How fast the pose drifts from the grid without walls to correct it.
-  double along_drift = 4.0;    // mm per cell of travel
-  double lateral_drift = 6.0;  // mm per cell of travel
-  double heading_drift = 1.5;  // degrees per cell of travel
+  // How fast the pose drifts from the grid without walls to correct it: the spread that
+  // one cell of travel or one quarter turn adds.
+  double along_drift = 4.0;    // mm
+  double lateral_drift = 6.0;  // mm
+  double heading_drift = 1.5;  // degrees
   double turn_drift = 1.5;     // degrees per quarter turn
   double heading_bias = 2.0;   // how far a straight cell may bend the heading, degrees
 
@@ -33,7 +34,8 @@ struct MotionSettings {
   double bias_max = 2.0;   // largest learned bias, duty
   double coast = 15.0;     // first guess of the run-on after a drive's stop, mm
 
-  // Gates: readings further than this from what the pose predicts are not used, mm.
+  // Gates: readings further than this beyond three standard deviations from what the pose
+  // predicts are not used, mm.
   double side_gate = 10.0;
   double front_gate = 20.0;
   double edge_gate = 20.0;

@@ -16,15 +16,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const char* const open_3x3 =
-    "o---o---o---o\n"
-    "|           |\n"
-    "o   o   o   o\n"
-    "|           |\n"
-    "o   o   o   o\n"
-    "|           |\n"
-    "o---o---o---o\n";
-
 maze_double::Options corrected() {
   maze_double::Options options;
   options.has_motion = true;
@@ -35,12 +26,8 @@ maze_double::Options corrected() {
 
 class Corrected : public maze_test::WorldTest {
  protected:
-  maze_double::World& centre(int heading, maze_double::Options options = corrected()) {
-    auto& w = place(open_3x3, 1, 1, heading, options);
-    maze_test::open_map(3, 3);
-    rob_x = rob_y = 1;
-    rob_dir = heading;
-    return w;
+  maze_double::World& centre(int heading, const maze_double::Options& options = corrected()) {
+    return centre_of_3x3(heading, options);
   }
 };
 
@@ -74,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(HeadingsAndTargets, CorrectedGoTo,
                                            TurnCase{2, -4, "turn 2"}));
 
 TEST_F(Corrected, MovesInARowKeepTheirCellsAndTheCourse) {
-  auto& w = place(open_3x3, 0, 0, 0, corrected());
+  auto& w = place(maze_test::open_3x3, 0, 0, 0, corrected());
   maze_test::open_map(3, 3);
   for (int dir : {0, 0, 3, 3, 2, 1}) go_to(dir);
   EXPECT_EQ(w.events(), (Strings{"move 0", "move 0", "turn -1", "move 3", "move 3", "turn -1",

@@ -230,38 +230,41 @@ TEST_F(Track, AWallThatFallsBehindOnTheRightTurnsTheHeadingAway) {
   EXPECT_GT(track_pose().heading_deg, 1.5);
 }
 
-// The left wall ends where the odometry is 20 mm short of it: the post's far face stands
-// at the lattice line plus half a wall, 173.5 + 6 mm ahead of the centre.
-TEST_F(Track, TheEndOfASideWallPlacesTheRobotAlong) {
+// A side changes between solid and open where the sensor, 30 mm ahead of the axle, passes
+// a post's face, half a wall either side of the lattice line 173.5 mm ahead of the centre.
+// Here the odometry sees the change with the sensor between 154 and 158 mm.
+struct EdgeCase {
+  const char* name;
+  TrackSide side;
+  int before, after;   // the readings up to 154 mm and at 158 mm
+  double least, most;  // how far the pose moves on along the way
+};
+
+class TrackEdge : public Track, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(TrackEdge, PlacesTheRobotAlongTheWay) {
+  const EdgeCase c = GetParam();
   track_drive_begin();
   for (int mm = 100; mm <= 124; mm += 4) {
     drive_to(mm);
-    track_side_reading(TrackSide::Left, track_snapshot(), 103);
+    track_side_reading(c.side, track_snapshot(), c.before);
   }
   const double before = track_pose().along_mm;
   drive_to(128);
-  // The sensor, 30 mm ahead, at 158 mm: the wall ended between 154 and 158 by the odometry.
-  track_side_reading(TrackSide::Left, track_snapshot(), 600);
+  track_side_reading(c.side, track_snapshot(), c.after);
   const double moved = track_pose().along_mm - before - 4.0;
-  EXPECT_GT(moved, 5.0);
-  EXPECT_LT(moved, 25.0);
+  EXPECT_GT(moved, c.least);
+  EXPECT_LT(moved, c.most);
 }
 
-TEST_F(Track, TheStartOfASideWallPlacesTheRobotAlong) {
-  track_drive_begin();
-  for (int mm = 100; mm <= 124; mm += 4) {
-    drive_to(mm);
-    track_side_reading(TrackSide::Right, track_snapshot(), 600);
-  }
-  const double before = track_pose().along_mm;
-  drive_to(128);
-  // Entering the post's near face, 173.5 - 6 mm ahead of the centre, at a sensor place of
-  // 154..158 by the odometry: the robot is 10 mm further along.
-  track_side_reading(TrackSide::Right, track_snapshot(), 87);
-  const double moved = track_pose().along_mm - before - 4.0;
-  EXPECT_GT(moved, 3.0);
-  EXPECT_LT(moved, 15.0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Posts, TrackEdge,
+    ::testing::Values(
+        // The far face, 179.5 mm: the robot is about 23 mm further than the odometry says.
+        EdgeCase{"WallEndsOnTheLeft", TrackSide::Left, 103, 600, 5.0, 25.0},
+        // The near face, 167.5 mm: about 11 mm further.
+        EdgeCase{"WallStartsOnTheRight", TrackSide::Right, 600, 87, 3.0, 15.0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Along a long wall the odometry says straight while the wall shows the robot bending left
 // by a degree a cell: out of the wall's sight the heading must go on bending by itself.
