@@ -62,6 +62,7 @@ bool drive_cell() {
   const MotionSettings& m = *motion_settings();
   track_drive_begin();
   const int64_t start = clockMonotonicUs();
+  const double start_along = track_pose().along_mm;
   bool front_seen = false;
   const auto arrived = [&] {
     track_sync();
@@ -91,7 +92,8 @@ bool drive_cell() {
 
     if (clockMonotonicUs() - start > DRIVE_limit_us) {
       halt_run(EXIT_drive_stalled, "straight drive stalled: %d mm of %d after %lld s",
-               static_cast<int>(track_pose().along_mm), static_cast<int>(m.pitch),
+               static_cast<int>(track_pose().along_mm - start_along),
+               static_cast<int>(m.pitch - start_along),
                static_cast<long long>(DRIVE_limit_us / 1000000));
     }
   }
@@ -99,7 +101,9 @@ bool drive_cell() {
   MOTORDriveRaw(2, 0);
   const double stopped = track_pose().along_mm;
   track_wait_rest();
-  const double run_on = track_pose().along_mm - stopped;
+  // Bounded, so one odd stop (a wheel held by a wall, a glitch of the counts) cannot make
+  // the next drives stop at once or never.
+  const double run_on = std::clamp(track_pose().along_mm - stopped, 0.0, m.pitch / 3.0);
   learned.coast_mm =
       learned.coast_known ? learned.coast_mm + m.learn * (run_on - learned.coast_mm) : run_on;
   learned.coast_known = true;

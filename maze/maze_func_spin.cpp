@@ -3,6 +3,7 @@
 // on the course; what is left over is the straight drive's to take out.
 #include "maze/maze_func_spin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -68,7 +69,8 @@ void spin_turn(int quarters, int left, int right) {
   MOTORDriveRaw(1, 0);
   MOTORDriveRaw(2, 0);
   track_wait_rest();
-  const double run_on = remaining - to_go();
+  // Bounded, so one odd turn cannot make the next ones stop at once or spin on.
+  const double run_on = std::clamp(remaining - to_go(), 0.0, 45.0 * std::abs(quarters));
   learned.coast_deg[kind] =
       learned.known[kind] ? learned.coast_deg[kind] + m.learn * (run_on - learned.coast_deg[kind])
                           : run_on;
