@@ -8,7 +8,8 @@
 #include "platform/softPwm.h"
 #include "platform/wiringPi.h"
 #include "robot/8-PCF8574.h"
-#include "robot/8-vomega.h"
+#include "robot/8-vomega_shared.h"
+#include "robot/safe_stop_signal.h"
 #include "robot/timer.h"
 
 // Module state. The handles and signed counts are shared with the control period; the
@@ -26,6 +27,10 @@ int MOTORInitialised = 0;
 // Directions at the previous counter read; owned by ENCODERglobal8.
 float v_last_L = 1.0f;
 float v_last_R = 1.0f;
+
+// The drive controller's, registered before main and only read after.
+std::atomic<ENCODERStart> keeper_start{nullptr};
+std::atomic<ENCODERRebase> keeper_rebase{nullptr};
 
 constexpr int PWM_RANGE = 100;
 constexpr int PIN_A_FORWARD = 1;
@@ -77,16 +82,24 @@ bool opposite(float before, float now) {
   return (before > 0.0f && now < 0.0f) || (before < 0.0f && now > 0.0f);
 }
 
+// The counts fall to 0; the controller hears of it first. Under the tick hold.
+void zeroCounts() {
+  const ENCODERRebase rebase = keeper_rebase.load();
+  if (rebase != nullptr) rebase(Acurrent.load(), Bcurrent.load());
+  Acurrent = 0;
+  Bcurrent = 0;
+}
+
 }  // namespace
 
 int MOTORInit8() {
   if (MOTORInitialised == 1) return 0;
   wiringPiSetup();
+  // Before the first output exists: from here a signal handler can hold the outputs low.
+  SAFESetSignalMotorStop(softPwmHaltAll, softPwmResumeAll);
   {
     TIMHoldScope hold;
-    VWRebaseCounts(Acurrent.load(), Bcurrent.load());  // a reset of the counts is no movement
-    Acurrent = 0;
-    Bcurrent = 0;
+    zeroCounts();
   }
   softPwmCreate(PIN_A_BACKWARD, 0, PWM_RANGE);
   softPwmCreate(PIN_A_FORWARD, 0, PWM_RANGE);
@@ -151,9 +164,7 @@ void ENCODERClear8() {
   TIMHoldScope hold;
   setControl(CTRL_CLEAR);
   setControl(CTRL_IDLE);
-  VWRebaseCounts(Acurrent.load(), Bcurrent.load());
-  Acurrent = 0;
-  Bcurrent = 0;
+  zeroCounts();
 }
 
 void ENCODERUpdate8() {
@@ -214,7 +225,14 @@ void ENCODERglobal8(int& left, int& right) {
 }
 
 int ENCODERRead8(int encoder) {
-  // Only the controller's period brings the counts up to date.
-  if (VWInitialised.load() == 0) VWInit();
+  // Only the controller's period brings the counts up to date; a started one returns at once.
+  const ENCODERStart start = keeper_start.load();
+  if (start != nullptr) start();
   return encoder == 1 ? Acurrent.load() : Bcurrent.load();
+}
+
+bool ENCODERSetKeeper(ENCODERStart start, ENCODERRebase rebase) {
+  keeper_start = start;
+  keeper_rebase = rebase;
+  return true;
 }

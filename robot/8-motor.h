@@ -38,3 +38,11 @@ int ENCODERGetB8();
 void ENCODERglobal8(int& left, int& right);
 // 1 gives Acurrent, any other number Bcurrent; starts the drive controller.
 int ENCODERRead8(int encoder);
+
+// The drive controller above this back-end keeps the counts up to date, from its control
+// period, so the first count read starts it; and a clear of the counts is no movement, so
+// each clear hands it the counts it dropped. It registers both here when the program
+// starts. Always true, so a registration can initialise a constant.
+using ENCODERStart = int (*)();
+using ENCODERRebase = void (*)(int32_t left, int32_t right);
+bool ENCODERSetKeeper(ENCODERStart start, ENCODERRebase rebase);

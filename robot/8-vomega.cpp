@@ -31,10 +31,7 @@ std::atomic<float> tick_ratio{0.0f};
 
 // Controller state shared by the main flow and the control period.
 std::atomic<int32_t> VWInitialised{0};
-std::atomic<int32_t> VWActive{0};
 std::atomic<int32_t> vw_timer{0};
-std::atomic<float> v_des_L{0.0f};
-std::atomic<float> v_des_R{0.0f};
 std::atomic<int32_t> rx{0};
 std::atomic<int32_t> ry{0};
 std::atomic<int32_t> rphi{0};
@@ -377,12 +374,24 @@ void ensureInitialised() {
   if (VWInitialised.load() == 0) VWInit();
 }
 
+// The safe stop's first step: a running manoeuvre would drive the motors again from the
+// next control period.
+int endManoeuvre() {
+  if (VWActive.load() != 0) VWSetSpeed(0, 0);
+  return 0;
+}
+
 }  // namespace
+
+// The counter board below starts the controller at its first read and tells it of every
+// clear. Registered while the program starts, before any count can be read.
+[[maybe_unused]] const bool keeper_registered = ENCODERSetKeeper(VWInit, VWRebaseCounts);
 
 // ---- Operations ---------------------------------------------------------------------------------
 
 int VWInit() {
   if (VWInitialised.load() != 0) return 0;
+  SAFESetManoeuvreEnd(endManoeuvre);  // only an initialised controller starts a manoeuvre
   {
     TIMHoldScope hold;  // an earlier control period may still be attached
     VWInitialised = 1;

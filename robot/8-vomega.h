@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "robot/8-vomega_shared.h"
+
 // Configuration, read from the hardware description file by VWInit.
 extern std::atomic<int32_t> F_CONTROL;
 extern std::atomic<int32_t> DR_LIMIT;
@@ -15,13 +17,10 @@ extern std::atomic<int32_t> ticks_l;
 extern std::atomic<int32_t> ticks_r;
 extern std::atomic<float> tick_ratio;
 
-// Shared between the main flow and the control period.
+// Shared between the main flow and the control period. VWActive and the desired wheel
+// speeds v_des_L, v_des_R (ticks per period) are in robot/8-vomega_shared.h.
 extern std::atomic<int32_t> VWInitialised;
-extern std::atomic<int32_t> VWActive;
 extern std::atomic<int32_t> vw_timer;
-// Desired wheel speeds in ticks per period; their signs are the wheels' directions.
-extern std::atomic<float> v_des_L;
-extern std::atomic<float> v_des_R;
 extern std::atomic<int32_t> rx;
 extern std::atomic<int32_t> ry;
 extern std::atomic<int32_t> rphi;

@@ -7,6 +7,7 @@
 #include "robot/8-motor.h"
 #include "robot/8-tof_sensors.h"
 #include "robot/8-vomega.h"
+#include "robot/command_runner.h"
 #include "robot/hdt.h"
 #include "robot/kit_dir.h"
 #include "robot/psd_sensors.h"

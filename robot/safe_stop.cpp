@@ -1,6 +1,7 @@
-// The safe stop. The handler only notes the signal (and writes one fixed line); stopping
-// the motors needs the serial line or the PWM outputs, which only the main flow may touch,
-// so the main flow does it at its next check.
+// The safe stop. The handler only notes the signal (and writes one fixed line, and halts
+// the PWM outputs, which a handler may do); stopping the motors through the layer needs the
+// serial line or the PWM writes, which only the main flow may touch, so the main flow does
+// it at its next check.
 //
 // How long from the signal to the stop, at worst: the maze solver calls a checked operation
 // every few milliseconds while the robot moves. Between two checks it can be inside
@@ -17,21 +18,17 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
-#include "robot/8-vomega.h"
-#include "robot/servos_and_motors.h"
-#include "robot/system.h"
 
 // Module state, owned by the main flow.
 int SAFEInitialised = 0;
 
 namespace {
 
-// Time for the last commands to leave the serial line before the process ends.
-constexpr int64_t kBoardDrainUs = 5000;
-
 std::atomic<bool> motors_driven{false};
 bool signal_stop_running = false;  // main flow only
-char vers[20];
+// Registered by the main flow at the layers' set-up; read by the stop on its way out.
+std::atomic<SAFEHook> manoeuvre_end{nullptr};
+std::atomic<SAFEHook> motor_stop{nullptr};
 
 // Every other way out: exit at the end of main, after a move gave up, on an error.
 void stopAtExit() {
@@ -67,14 +64,21 @@ void SAFENoteDriven() {
   motors_driven = true;
 }
 
+void SAFESetManoeuvreEnd(SAFEHook end) {
+  manoeuvre_end = end;
+}
+
+void SAFESetMotorStop(SAFEHook stop) {
+  motor_stop = stop;
+}
+
 int SAFEStopMotors() {
   if (!motors_driven.load()) return 0;
-  // A running manoeuvre would drive the motors again from the next control period.
-  if (VWActive.load() != 0) VWSetSpeed(0, 0);
-  const int left = MOTORDriveRaw(1, 0);
-  const int right = MOTORDriveRaw(2, 0);
-  if (OSVersionIO(vers) != 8) clockSleepUs(kBoardDrainUs);
-  if (left != 0 || right != 0) {
+  const SAFEHook end = manoeuvre_end.load();
+  if (end != nullptr) end();
+  // Only the motor layer notes a drive, and it registers its stop before the first one.
+  const SAFEHook stop = motor_stop.load();
+  if (stop != nullptr && stop() != 0) {
     std::fputs("safe stop: the IO board did not take the stop command\n", stderr);
     return 1;
   }

@@ -1,7 +1,8 @@
 // The safe stop: whatever ends the program (a stop signal, the end of main, an exit after a
 // move gave up), both motors are stopped before the process goes.
 //
-// SIGINT, SIGTERM and SIGHUP only note the signal; the main flow acts on it at its next
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE only note the signal and halt the PWM outputs
+// (robot/safe_stop_signal.cpp has every handler); the main flow acts on it at its next
 // device operation, wait or delay, outside every board exchange and tick hold, and ends the
 // process with 128 + the signal's number. An exit hook stops the motors on every other way
 // out.
@@ -36,7 +37,15 @@ int SAFEEnding();
 // Records that the layer has commanded a motor, so the exit hook has something to stop.
 void SAFENoteDriven();
 
-// Both motors to 0 on the present back-end, when the layer ever drove them: the drive
-// controller's manoeuvre is ended, then each motor gets speed 0. 0, or 1 when a stop
-// command did not reach the IO board.
+// How the stop reaches the motors. The layers that drive them register these at their
+// set-up, so the stop needs neither of them: the drive controller ends a running manoeuvre
+// (else its next control period would drive the motors again), then the motor layer stops
+// both motors on the present back-end, giving 0, or 1 when a stop command did not reach the
+// IO board. One of each; a later registration replaces the earlier.
+using SAFEHook = int (*)();
+void SAFESetManoeuvreEnd(SAFEHook end);
+void SAFESetMotorStop(SAFEHook stop);
+
+// Both motors to 0, when the layer ever drove them: the registered manoeuvre end, then the
+// registered motor stop. 0, or 1 when a stop command did not reach the IO board.
 int SAFEStopMotors();

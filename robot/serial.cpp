@@ -16,9 +16,9 @@
 
 #include "platform/clock.h"
 #include "platform/serial.h"
+#include "robot/command_runner.h"
 #include "robot/kit_dir.h"
 #include "robot/safe_stop.h"
-#include "robot/system.h"
 #include "robot/text_tokens.h"
 
 // Owned here; only the main flow touches the link.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "platform/clock.h"
 #include "robot/8-motor.h"
 #include "robot/kit_dir.h"
 #include "robot/safe_stop.h"
@@ -39,6 +40,8 @@ constexpr int CMD_ENCODER = 0xE5;
 constexpr int ENCODERS = 4;
 // Reads of a reply's start once the process is on its way out (0.5 s each when silent).
 constexpr int kEndingReplyReads = 2;
+// Time for the last commands to leave the serial line before the process ends.
+constexpr int64_t kBoardDrainUs = 5000;
 
 bool ensureInitialised() {
   return MOTORInitialised != 0 || MOTORInit() == 0;
@@ -98,6 +101,14 @@ HDTDevice* nthDevice(HDTDevice* first, int n) {
   return device;
 }
 
+// The safe stop's way to the motors: both to 0 on the present back-end.
+int stopBothMotors() {
+  const int left = MOTORDriveRaw(1, 0);
+  const int right = MOTORDriveRaw(2, 0);
+  if (OSVersionIO(vers) != 8) clockSleepUs(kBoardDrainUs);
+  return left != 0 || right != 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int BOARDReadReply(char* value, int& length, bool& closed) {
@@ -135,6 +146,7 @@ bool BOARDDecimalValue(const char* value, int length, bool closed) {
 }
 
 int MOTORInit() {
+  SAFESetMotorStop(stopBothMotors);  // before the first drive is noted
   TIMHoldScope hold;
   if (OSVersionIO(vers) == 8) {
     MOTORInit8();

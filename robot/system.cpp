@@ -1,5 +1,5 @@
-// IO back-end selection (the I2C probe, cached for the process), the IO board's version
-// query, and the layer's small operating-system services.
+// IO back-end selection (the I2C probe, cached for the process) and the IO board's version
+// query.
 #include "robot/system.h"
 
 #include <cstdio>
@@ -15,8 +15,6 @@ int OSVersionNUM = 0;
 namespace {
 
 constexpr int kProbeAddress = 77;  // 0x4D: answers only where the direct-wired boards sit
-constexpr size_t kOutputCapacity = 2056;
-char commandOutput[kOutputCapacity];
 
 bool isVersionCharacter(char ch) {
   return (ch >= '0' && ch <= '9') || ch == '.';
@@ -62,27 +60,4 @@ int OSVersionIO7(char* text) {
 int OSVersion(char* text) {
   if (text != nullptr) std::memcpy(text, "7.5", 4);
   return 0;
-}
-
-char* OSExecute(const char* command) {
-  commandOutput[0] = '\0';
-  FILE* pipe = command != nullptr ? popen(command, "r") : nullptr;
-  if (pipe == nullptr) {
-    std::snprintf(commandOutput, kOutputCapacity, "%s", "Failed to run the command");
-    return commandOutput;
-  }
-  size_t used = 0;
-  char chunk[512];
-  size_t n;
-  // Output beyond the buffer is read and dropped, so the command never blocks on a full pipe.
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-    size_t room = kOutputCapacity - 1 - used;
-    size_t take = n < room ? n : room;
-    std::memcpy(commandOutput + used, chunk, take);
-    used += take;
-  }
-  pclose(pipe);
-  commandOutput[used] = '\0';
-  if (used > 0 && commandOutput[used - 1] == '\n') commandOutput[used - 1] = '\0';
-  return commandOutput;
 }

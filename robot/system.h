@@ -1,4 +1,4 @@
-// IO back-end selection and the layer's operating-system services.
+// IO back-end selection and the IO board's version.
 #pragma once
 
 extern int OSInitialised;
@@ -8,5 +8,3 @@ extern int OSVersionNUM;
 int OSVersionIO(char* text);
 int OSVersionIO7(char* text);
 int OSVersion(char* text);
-// Runs a shell command; its output, without a final newline, in one static buffer.
-char* OSExecute(const char* command);

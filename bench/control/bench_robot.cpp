@@ -16,10 +16,13 @@ namespace bench {
 namespace {
 
 sim::KitDirectory makeKit() {
-  std::string error;
-  std::optional<sim::KitDirectory> kit = sim::KitDirectory::create(&error);
-  if (!kit || !kit->writeDescription(sim::robotDescription(8, sim::RobotProfile::Ideal), &error))
-    throw std::runtime_error("bench robot kit: " + error);
+  sim::Expected<sim::KitDirectory> kit = sim::KitDirectory::create();
+  if (!kit) throw std::runtime_error("bench robot kit: " + kit.message());
+  if (const auto written =
+          kit->writeDescription(sim::robotDescription(8, sim::RobotProfile::Ideal));
+      !written) {
+    throw std::runtime_error("bench robot kit: " + written.message());
+  }
   // Read by the robot layer at its first description lookup.
   setenv("ROBOT_KIT_DIR", kit->root().c_str(), 1);
   return std::move(*kit);

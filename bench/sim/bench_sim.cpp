@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -23,8 +24,8 @@ struct Job {
 
 // Runs maze-sim once; false when it could not start or its summary is missing.
 bool runJob(const Job& job, nlohmann::json& summary, long& peak_kb) {
-  char summary_path[] = "/tmp/bench-sim-XXXXXX";
-  const int fd = mkstemp(summary_path);
+  std::string summary_path = (std::filesystem::temp_directory_path() / "bench-sim-XXXXXX").string();
+  const int fd = mkstemp(summary_path.data());
   if (fd < 0) return false;
   close(fd);
   const std::string maze = std::string(SHARED_MAZES_DIR) + "/" + job.maze;
@@ -34,7 +35,7 @@ bool runJob(const Job& job, nlohmann::json& summary, long& peak_kb) {
     dup2(null_fd, STDOUT_FILENO);
     dup2(null_fd, STDERR_FILENO);
     execl(MAZE_SIM_PATH, MAZE_SIM_PATH, "--maze", maze.c_str(), "--goal", job.goal, "--summary",
-          summary_path, static_cast<char*>(nullptr));
+          summary_path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -47,7 +48,7 @@ bool runJob(const Job& job, nlohmann::json& summary, long& peak_kb) {
   std::ifstream in(summary_path);
   const bool ok = static_cast<bool>(in) &&
                   (summary = nlohmann::json::parse(in, nullptr, false), !summary.is_discarded());
-  std::remove(summary_path);
+  std::remove(summary_path.c_str());
   return ok;
 }
 

@@ -33,4 +33,16 @@ class Physics {
   virtual double rangeMm(RangeSensor sensor) const = 0;
 };
 
+// The world's back door: what faults on request may do to the wheels.
+class WheelBackDoor {
+ public:
+  virtual ~WheelBackDoor() = default;
+  // A stalled wheel's motor gets no drive whatever it is told, so the wheel and its encoder
+  // stop; released, it takes the duty it was last told.
+  virtual void setWheelStalled(Wheel wheel, bool stalled) = 0;
+  // The fraction of its rim's travel a wheel covers on the floor (1 without slip); its
+  // encoder counts it all.
+  virtual void setWheelGround(Wheel wheel, double ground) = 0;
+};
+
 }  // namespace sim

@@ -7,15 +7,17 @@ namespace sim {
 
 namespace {
 // splitmix64 of the pair, so neighbouring seeds and streams give unrelated engines.
-uint64_t mix(uint64_t seed, uint64_t stream) {
-  uint64_t z = seed ^ (0x9E3779B97F4A7C15ull * (stream + 1));
+uint64_t mix(uint64_t seed, uint64_t key) {
+  uint64_t z = seed ^ (0x9E3779B97F4A7C15ull * (key + 1));
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
 }
 }  // namespace
 
-RandomStream::RandomStream(uint64_t seed, uint64_t stream) : engine_(mix(seed, stream)) {}
+// The index above the 32 bits of the id, so index 0 is the id alone.
+RandomStream::RandomStream(uint64_t seed, Stream stream, uint64_t index)
+    : engine_(mix(seed, (index << 32) | static_cast<uint32_t>(stream))) {}
 
 uint32_t RandomStream::below(uint32_t bound) {
   // Rejection keeps every value equally likely.
@@ -28,6 +30,7 @@ uint32_t RandomStream::below(uint32_t bound) {
 }
 
 double RandomStream::uniform() {
+  // 53 random bits, shifted by half a step so neither 0 nor 1 comes out.
   return (static_cast<double>(engine_() >> 11) + 0.5) / 9007199254740992.0;
 }
 
@@ -36,6 +39,7 @@ double RandomStream::normal(double sd) {
     has_spare_ = false;
     return spare_ * sd;
   }
+  // Box-Muller: two uniforms give two independent normals; keep the second.
   const double radius = std::sqrt(-2.0 * std::log(uniform()));
   const double angle = 2.0 * std::numbers::pi * uniform();
   spare_ = radius * std::sin(angle);

@@ -3,12 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "sim/core/physics.h"
-
 namespace sim {
-
-VirtualClock::VirtualClock(Physics* physics, int64_t physics_step_ns)
-    : physics_(physics), physics_step_ns_(std::max<int64_t>(physics_step_ns, 0)) {}
 
 void VirtualClock::charge(int64_t cost_ns) {
   idle_calls_ = 0;
@@ -117,7 +112,6 @@ void VirtualClock::runTick(int elapsed) {
   in_tick_ = true;
   tick_(elapsed);
   in_tick_ = false;
-  ++ticks_delivered_;
   // Expiries during the handler left one pending signal, which runs at once.
   while (tick_ && next_tick_ns_ <= now_) {
     int64_t missed = (now_ - next_tick_ns_) / kTickNs + 1;
@@ -126,7 +120,6 @@ void VirtualClock::runTick(int elapsed) {
     in_tick_ = true;
     tick_(1);
     in_tick_ = false;
-    ++ticks_delivered_;
   }
 }
 
@@ -148,58 +141,61 @@ void VirtualClock::release() {
   if (tick_) runTick(elapsed);
 }
 
-void VirtualClock::setSampler(int64_t period_ns, Sampler sampler) {
-  sampler_ = std::move(sampler);
-  sample_period_ns_ = period_ns > 0 ? period_ns : 0;
-  if (sample_period_ns_ > 0) next_sample_ns_ = (now_ / sample_period_ns_ + 1) * sample_period_ns_;
+void VirtualClock::addEvents(TimedEvents& events, EventOrder order) {
+  auto after = std::find_if(events_.begin(), events_.end(),
+                            [order](const Registered& r) { return r.order > order; });
+  events_.insert(after, Registered{&events, order, events.nextEventNs()});
+  noteDues();
 }
 
-void VirtualClock::setTimeLimit(int64_t t_ns, std::function<void()> on_limit) {
-  limit_ns_ = t_ns;
-  on_limit_ = std::move(on_limit);
+void VirtualClock::removeEvents(const TimedEvents& events) {
+  std::erase_if(events_, [&events](const Registered& r) { return r.events == &events; });
+  noteDues();
+}
+
+void VirtualClock::refreshDues() {
+  for (Registered& r : events_) r.due_ns = r.events->nextEventNs();
+  noteDues();
+}
+
+void VirtualClock::noteDues() {
+  earliest_due_ns_ = kNever;
+  next_cut_ns_ = kNever;
+  for (const Registered& r : events_) {
+    if (r.due_ns < 0) continue;
+    earliest_due_ns_ = std::min(earliest_due_ns_, r.due_ns);
+    // Only times still ahead cut time; an event left due runs again at the next stop.
+    if (r.order != EventOrder::World && r.due_ns > now_)
+      next_cut_ns_ = std::min(next_cut_ns_, r.due_ns);
+  }
+}
+
+void VirtualClock::runDueEvents() {
+  for (Registered& r : events_) {
+    if (r.due_ns < 0 || r.due_ns > now_) continue;
+    r.events->runEvents(now_);
+    if (r.order == EventOrder::World) {
+      r.due_ns = r.events->nextEventNs();
+    } else {
+      refreshDues();  // what ran may have moved any event's time
+    }
+  }
+  noteDues();
+}
+
+void VirtualClock::reschedule(const TimedEvents& events) {
+  for (Registered& r : events_) {
+    if (r.events == &events) r.due_ns = r.events->nextEventNs();
+  }
+  noteDues();
 }
 
 void VirtualClock::moveTo(int64_t t_ns) {
   for (;;) {
-    for (TimedEvents* events : events_) {
-      int64_t due = events->nextEventNs();
-      if (due >= 0 && due <= now_) events->runEvents(now_);
-    }
+    if (earliest_due_ns_ <= now_) runDueEvents();
     if (t_ns <= now_) return;
-    int64_t stop = t_ns;
-    for (TimedEvents* events : events_) {
-      int64_t due = events->nextEventNs();
-      if (due > now_) stop = std::min(stop, due);
-    }
-    bool limit_here = limit_ns_ >= 0 && limit_ns_ > now_ && limit_ns_ <= stop;
-    if (limit_here) stop = limit_ns_;
-    bool sample_here = sampler_ && sample_period_ns_ > 0 && next_sample_ns_ <= stop;
-    if (sample_here) stop = next_sample_ns_;
-    moveWorldTo(stop);
-    now_ = stop;
-    if (sample_here && next_sample_ns_ == stop) {
-      next_sample_ns_ += sample_period_ns_;
-      sampler_(stop);
-    }
-    if (limit_here && limit_ns_ == stop) {
-      limit_ns_ = -1;
-      if (on_limit_) on_limit_();
-    }
-  }
-}
-
-void VirtualClock::moveWorldTo(int64_t t_ns) {
-  if (!physics_) return;
-  if (physics_step_ns_ == 0) {
-    physics_->advanceTo(t_ns);
-    physics_time_ns_ = t_ns;
-    return;
-  }
-  // The world sees only grid times, so its motion does not depend on how the program
-  // happens to slice time into seam calls.
-  while (physics_time_ns_ + physics_step_ns_ <= t_ns) {
-    physics_time_ns_ += physics_step_ns_;
-    physics_->advanceTo(physics_time_ns_);
+    // The world does not cut time: it is brought up to every stop, through its own steps.
+    now_ = std::min(t_ns, next_cut_ns_);
   }
 }
 

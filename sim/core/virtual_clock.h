@@ -1,7 +1,9 @@
 // The simulated machine's one timeline. The processor is infinitely fast: time moves only
-// when a seam call charges what it costs on the robot. The clock integrates the world up to
-// the new time in fixed steps and delivers the 1 ms ticks that fall due, each at its own
-// time and in order, with the robot's signal semantics (no nesting, merging, holding).
+// when a seam call charges what it costs on the robot. The clock owns time and knows what
+// happens in it only as registered events (the world's integration steps, bytes landing at
+// the far end of a wire, faults starting, the trace sampler, a stop signal, the time cap);
+// its own business is the 1 ms tick, delivered at its own time and in order, with the
+// robot's signal semantics (no nesting, merging, holding).
 #pragma once
 
 #include <cstdint>
@@ -10,10 +12,9 @@
 
 namespace sim {
 
-class Physics;
-
 // Something that acts at its own times as time passes, such as bytes landing at the far
-// end of a wire.
+// end of a wire. The clock asks for the next time after every run of an event; when it
+// moves otherwise (a byte written to the wire), the owner tells the clock (reschedule).
 class TimedEvents {
  public:
   virtual ~TimedEvents() = default;
@@ -23,16 +24,17 @@ class TimedEvents {
   virtual void runEvents(int64_t t_ns) = 0;
 };
 
+// Where events that fall due at one instant run, in this order: the world first, so all
+// that follows sees it up to date (see addEvents); then what changes it from outside (faults); then
+// what only looks (the status and the trace) and the pacing; then the time cap; last what reaches
+// the devices and the program (wire bytes, signals).
+enum class EventOrder { World, Faults, Observers, Pacing, TimeCap, Deliveries };
+
 class VirtualClock {
  public:
   static constexpr int64_t kTickNs = 1'000'000;
 
   using TickFunction = std::function<void(int elapsed)>;
-  using Sampler = std::function<void(int64_t t_ns)>;
-
-  // `physics` may be null (a machine with nothing that moves). With a step of 0 the world
-  // is advanced to every exact time instead of a fixed grid.
-  explicit VirtualClock(Physics* physics = nullptr, int64_t physics_step_ns = 100'000);
 
   int64_t now() const { return now_; }
 
@@ -63,35 +65,38 @@ class VirtualClock {
   // The time of the next tick, or -1 when none is armed.
   int64_t nextTickDue() const { return tick_ ? next_tick_ns_ : -1; }
 
-  // Counters for the simulator's summary and for tests.
-  int64_t ticksDelivered() const { return ticks_delivered_; }
+  // Counters for benchmarks and tests.
   int64_t ticksMerged() const { return ticks_merged_; }
   // Poll-loop rounds charged at once rather than run.
   int64_t roundsSkipped() const { return rounds_skipped_; }
 
-  // ---- Hooks for the simulator.
-  // Called at every multiple of `period_ns` as time passes (a trace line every 10 ms).
-  void setSampler(int64_t period_ns, Sampler sampler);
-  // Events run at their own times whenever time passes them.
-  void addEvents(TimedEvents& events) { events_.push_back(&events); }
-  // Called once when time reaches `t_ns` (the simulated-time cap). Time stops there while
-  // it runs; if it returns, time goes on.
-  void setTimeLimit(int64_t t_ns, std::function<void()> on_limit);
+  // ---- The events. Each runs at its own times whenever time passes them; events of one
+  // order run in the order they were added. Time stops at each event while it runs. Add and
+  // remove them outside the events' own runs; an event must outlive its registration.
+  // Events of the World order integrate: they do not cut time, but are brought up to every
+  // time the clock stops at, before anything else runs there, and act at each of their own
+  // times on the way (a world stepped on its grid). Their runs must change nothing but the
+  // world, so they move no other event's times.
+  void addEvents(TimedEvents& events, EventOrder order);
+  void removeEvents(const TimedEvents& events);
+  // The next time of `events` moved other than by their own run.
+  void reschedule(const TimedEvents& events);
 
  private:
   void work(int64_t cost_ns);
   // advanceTo without forgetting the poll pattern: time a call itself takes.
   void advanceWithin(int64_t t_ns);
   void moveTo(int64_t t_ns);
-  void moveWorldTo(int64_t t_ns);
+  // Runs every event due now, once each, in order.
+  void runDueEvents();
+  // Asks every event for its next time; notes the earliest.
+  void refreshDues();
+  void noteDues();
   void runTick(int elapsed);
   // Notes one side-effect free call; skips whole rounds of a repeating pattern.
   void noteNeutral(int64_t cost_ns, bool resets_idle);
   void forgetPattern() { pattern_size_ = 0; }
 
-  Physics* physics_;
-  int64_t physics_step_ns_;
-  int64_t physics_time_ns_ = 0;
   int64_t now_ = 0;
   int64_t min_cost_ns_ = 50;
 
@@ -100,7 +105,6 @@ class VirtualClock {
   int hold_depth_ = 0;
   int held_ticks_ = 0;
   bool in_tick_ = false;
-  int64_t ticks_delivered_ = 0;
   int64_t ticks_merged_ = 0;
 
   bool idle_skip_ = false;
@@ -120,13 +124,15 @@ class VirtualClock {
   int pattern_size_ = 0;
   int64_t rounds_skipped_ = 0;
 
-  Sampler sampler_;
-  int64_t sample_period_ns_ = 0;
-  int64_t next_sample_ns_ = 0;
-
-  std::vector<TimedEvents*> events_;
-  std::function<void()> on_limit_;
-  int64_t limit_ns_ = -1;
+  struct Registered {
+    TimedEvents* events;
+    EventOrder order;
+    int64_t due_ns;  // as last asked
+  };
+  std::vector<Registered> events_;  // by order, then as added
+  static constexpr int64_t kNever = INT64_MAX;
+  int64_t earliest_due_ns_ = kNever;  // of every event
+  int64_t next_cut_ns_ = kNever;      // the next time ahead an event other than the world's
 };
 
 }  // namespace sim

@@ -36,18 +36,15 @@ class CounterBoard {
   CounterBoard(const CounterBoard&) = delete;
   CounterBoard& operator=(const CounterBoard&) = delete;
 
-  // The live counter and the latched output register of a wheel.
-  uint16_t counter(Wheel wheel) const;
-  uint16_t outputRegister(Wheel wheel) const { return output_[index(wheel)]; }
-
-  // The byte the board puts on its bus (before the reversed wiring); 0xFF when none is
-  // selected, since the expander's weak pull-ups then win.
-  uint8_t busByte() const;
-
-  // Back door: the bit-reversal of the bus wiring, data-port bit 0 carrying bus bit 7.
+  // The bit-reversal of the bus wiring, data-port bit 0 carrying bus bit 7.
   static uint8_t reverseBits(uint8_t b);
 
  private:
+  // The live counter of a wheel.
+  uint16_t counter(Wheel wheel) const;
+  // The byte the board puts on its bus (before the reversed wiring); 0xFF when none is
+  // selected, since the expander's weak pull-ups then win.
+  uint8_t busByte() const;
   static int index(Wheel wheel) { return wheel == Wheel::Left ? 0 : 1; }
   void controlChanged(uint8_t levels);
 

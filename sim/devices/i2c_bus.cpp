@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 
 namespace sim {
 
@@ -19,8 +20,18 @@ constexpr int kClocksReadWordData = 5 * kClocksByte + 3;   // S addr reg Sr addr
 I2cBus::I2cBus(VirtualClock& clock, FileDescriptors& fds, const MachineTiming& timing)
     : clock_(clock), fds_(fds), timing_(timing) {}
 
-void I2cBus::attach(I2cDevice& device) {
-  devices_.push_back(&device);
+Expected<void> I2cBus::attach(int bus, uint8_t address, I2cAddressing addressing, std::string name,
+                              I2cDevice& device) {
+  for (const I2cAttachment& other : table_) {
+    const bool shared =
+        addressing == I2cAddressing::Movable && other.addressing == I2cAddressing::Movable;
+    if (other.bus != bus || other.address != address || shared) continue;
+    char where[48];
+    std::snprintf(where, sizeof where, "I2C bus %d, address 0x%02x: ", bus, address);
+    return Error{where + name + " clashes with " + other.name};
+  }
+  table_.push_back({bus, address, addressing, std::move(name), &device});
+  return {};
 }
 
 int I2cBus::open(int address) {
@@ -30,7 +41,7 @@ int I2cBus::open(int address) {
     return -1;
   }
   int fd = fds_.allocate();
-  handles_[fd] = static_cast<uint8_t>(address);
+  handles_[fd] = Handle{kPiBus, static_cast<uint8_t>(address)};
   return fd;
 }
 
@@ -42,7 +53,8 @@ int I2cBus::transact(int fd, I2cKind kind, uint8_t reg, std::span<const uint8_t>
     errno = EBADF;
     return -1;
   }
-  uint8_t address = handle->second;
+  const int bus = handle->second.bus;
+  const uint8_t address = handle->second.address;
   // The transaction completes at the end of its wire time; a tick due meanwhile runs first,
   // as the kernel would finish one whole transaction before the next.
   clock_.charge(timing_.i2c_call_overhead_ns + scl_clocks * timing_.i2c_scl_ns);
@@ -52,8 +64,10 @@ int I2cBus::transact(int fd, I2cKind kind, uint8_t reg, std::span<const uint8_t>
   // Every device that acknowledges the address takes part: written bytes reach all of them
   // and read bytes are the wired AND of what they drive, as on the open-drain lines.
   std::vector<I2cDevice*> answering;
-  for (I2cDevice* device : devices_) {
-    if (device->answers(address, t)) answering.push_back(device);
+  for (const I2cAttachment& part : table_) {
+    if (part.bus != bus) continue;
+    if (part.addressing == I2cAddressing::Fixed && part.address != address) continue;
+    if (part.device->answers(address, t)) answering.push_back(part.device);
   }
   bool ok = !answering.empty();
   if (fail_next_ > 0) {

@@ -1,13 +1,18 @@
-// The simulated I2C bus: handles bound to 7-bit addresses, SMBus transactions routed to the
-// devices that answer the address, and the wire time of each charged on the clock.
+// The simulated I2C buses: one table of the parts, {bus, address, device}, checked for two
+// parts on one address when each is attached; handles bound to a 7-bit address on the Pi's
+// bus; SMBus transactions routed to the parts that answer the address, and the wire time of
+// each charged on the clock.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "sim/core/expected.h"
 #include "sim/core/machine_timing.h"
 #include "sim/core/virtual_clock.h"
+#include "sim/devices/back_doors.h"
 #include "sim/devices/file_descriptors.h"
 #include "sim/devices/i2c_device.h"
 
@@ -32,14 +37,39 @@ struct I2cTransfer {
   bool ok;
 };
 
-class I2cBus {
+// How a part takes its address.
+enum class I2cAddressing {
+  Fixed,  // wired: the part answers there and nowhere else
+  // Booted at the address and moved away by its driver (the VL53L0X): several may share
+  // it, since the driver wakes them one at a time through their shutdown lines.
+  Movable,
+};
+
+// One part of the bus table.
+struct I2cAttachment {
+  int bus;
+  uint8_t address;
+  I2cAddressing addressing;
+  std::string name;  // for the clash message
+  I2cDevice* device;
+};
+
+class I2cBus : public BusBackDoor {
  public:
+  // The bus the wiringPi calls open (/dev/i2c-1 on the Pi).
+  static constexpr int kPiBus = 1;
+
   I2cBus(VirtualClock& clock, FileDescriptors& fds, const MachineTiming& timing);
 
-  void attach(I2cDevice& device);
+  // Adds a part to the table. Two parts on one bus and address clash (an error naming
+  // both), unless both are movable. The part must outlive the bus.
+  Expected<void> attach(int bus, uint8_t address, I2cAddressing addressing, std::string name,
+                        I2cDevice& device);
+  const std::vector<I2cAttachment>& table() const { return table_; }
 
-  // Binds a handle to `address` (0..0x7F). As on Linux nothing is sent, so this succeeds
-  // whether or not anything answers there. Returns -1 for an address out of range.
+  // Binds a handle to `address` (0..0x7F) on the Pi's bus. As on Linux nothing is sent, so
+  // this succeeds whether or not anything answers there. Returns -1 for an address out of
+  // range.
   int open(int address);
 
   // The SMBus transactions: the value read, or 0 after a write; -1 on a bad handle, a
@@ -51,11 +81,12 @@ class I2cBus {
   int writeByteData(int fd, int reg, int value);
   int writeWordData(int fd, int reg, int value);
 
-  // Back doors for the simulator and tests.
-  void failNextTransfers(int count) { fail_next_ = count; }
+  // BusBackDoor
+  void failNextTransfers(int count) override { fail_next_ = count; }
+
+  // What the bus saw, for tests and benchmarks.
   void setRecording(bool on) { recording_ = on; }
   const std::vector<I2cTransfer>& transfers() const { return log_; }
-  void clearTransfers() { log_.clear(); }
   uint64_t transferCount() const { return count_; }
 
  private:
@@ -65,8 +96,12 @@ class I2cBus {
   VirtualClock& clock_;
   FileDescriptors& fds_;
   const MachineTiming& timing_;
-  std::vector<I2cDevice*> devices_;
-  std::map<int, uint8_t> handles_;
+  std::vector<I2cAttachment> table_;  // in the order attached
+  struct Handle {
+    int bus;
+    uint8_t address;
+  };
+  std::map<int, Handle> handles_;
   int fail_next_ = 0;
   bool recording_ = false;
   std::vector<I2cTransfer> log_;

@@ -123,16 +123,16 @@ void IoBoard::binaryCommand(int64_t t_ns) {
         cmd.i = args_[2];
         cmd.d = args_[3];
       }
-      if (motorSink_) motorSink_(cmd);
+      if (wiring_) wiring_->motorCommand(cmd);
       break;
     }
     case io_board_op::kEncoder: {
-      int count = encoderSource_ ? encoderSource_(number) : 0;
+      int count = wiring_ ? wiring_->encoderCount(number) : 0;
       reply(std::string(kReplyFiller) + kPrompt + std::to_string(count) + kPrompt, t_ns);
       break;
     }
     case io_board_op::kDistance: {
-      int reading = distanceSource_ ? distanceSource_(number) : 0;
+      int reading = wiring_ ? wiring_->distanceReading(number) : 0;
       char digits[8];
       std::snprintf(digits, sizeof digits, "%06d", std::clamp(reading, 0, kMaxDistance));
       reply(std::string(kReplyFiller) + kPrompt + digits + kPrompt, t_ns);

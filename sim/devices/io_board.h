@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "sim/core/random_stream.h"
+#include "sim/devices/back_doors.h"
 #include "sim/devices/serial_device.h"
 
 namespace sim {
@@ -23,14 +23,6 @@ namespace sim {
 struct IoBoardTiming {
   int64_t latency_ns = 50'000;  // board firmware reaction, first reply byte starts after it
   int64_t byte_ns = 86'806;     // 10 bits at 115200 baud
-};
-
-// How the board answers the ready probe (a carriage return on an empty line).
-enum class ProbeAnswer {
-  Ready,       // '>'
-  Refuse,      // a filler byte and '#': the host reads the refusal as its second byte
-  Silent,      // nothing, to anything
-  OtherBytes,  // two bytes that are neither '>' nor '#', at once
 };
 
 // One motor command as the board received it; the bytes are as they came off the wire.
@@ -44,6 +36,18 @@ struct MotorCommand {
   friend bool operator==(const MotorCommand&, const MotorCommand&) = default;
 };
 
+// What the board's motor drivers, encoder counters and distance sensors are wired to.
+class IoBoardWiring {
+ public:
+  virtual ~IoBoardWiring() = default;
+  // A motor command, as it came off the wire.
+  virtual void motorCommand(const MotorCommand& command) = 0;
+  // The board's own 16-bit count of encoder `encoder` (the byte of the command).
+  virtual int16_t encoderCount(int encoder) = 0;
+  // The raw reading of sensor `sensor` (the byte of the command), 0..999999.
+  virtual int distanceReading(int sensor) = 0;
+};
+
 // Command bytes of the board's binary commands.
 namespace io_board_op {
 constexpr uint8_t kDrive = 0xED;
@@ -54,38 +58,30 @@ constexpr uint8_t kEncoder = 0xE5;
 constexpr uint8_t kDistance = 0xF0;
 }  // namespace io_board_op
 
-class IoBoard : public SerialDevice {
+class IoBoard : public SerialDevice, public BoardBackDoor {
  public:
-  using MotorSink = std::function<void(const MotorCommand&)>;
-  using EncoderSource = std::function<int16_t(int encoder)>;  // the board's own count
-  using DistanceSource = std::function<int(int sensor)>;      // raw reading, 0..999999
-
   explicit IoBoard(IoBoardTiming timing = {});
 
-  // ---- Back doors for the simulator and tests ----
-  void setProbeAnswer(ProbeAnswer answer) { probe_ = answer; }
-  // The four characters of the "v" reply, sent as given (not checked).
-  void setVersion(std::string version) { version_ = std::move(version); }
-  void setMotorSink(MotorSink sink) { motorSink_ = std::move(sink); }
-  void setEncoderSource(EncoderSource source) { encoderSource_ = std::move(source); }
-  void setDistanceSource(DistanceSource source) { distanceSource_ = std::move(source); }
-  // Replaces the reply to one text command (written without its carriage return).
-  void setTextReply(std::string command, std::string reply);
-  // Each reply byte is, with probability `rate`, replaced by a random byte (a noisy line).
-  void setGarbageRate(double rate, uint64_t seed) {
+  // What its motors, encoders and sensors are wired to; until then the motor commands go
+  // nowhere and every count and reading is 0. `wiring` must outlive the board's use.
+  void wire(IoBoardWiring& wiring) { wiring_ = &wiring; }
+
+  // BoardBackDoor
+  void setProbeAnswer(ProbeAnswer answer) override { probe_ = answer; }
+  void setVersion(std::string version) override { version_ = std::move(version); }
+  void setTextReply(std::string command, std::string reply) override;
+  void setGarbageRate(double rate, RandomStream random) override {
     garbage_rate_ = rate;
-    garbage_random_.emplace(seed, 0x6a7b);
+    garbage_random_.emplace(random);
   }
-  // The board loses power: what it was receiving and sending is gone, as after a restart.
-  void powerCycle() override;
 
-  const IoBoardTiming& timing() const { return timing_; }
-
-  // ---- SerialDevice ----
+  // SerialDevice
   void hostSent(uint8_t byte, int64_t t_ns) override;
   std::optional<int64_t> nextByteTime() const override;
   uint8_t takeByte() override;
   void dropPendingToHost() override;
+  // The board loses power: what it was receiving and sending is gone, as after a restart.
+  void powerCycle() override;
 
  private:
   void textByte(uint8_t byte, int64_t t_ns);
@@ -93,21 +89,23 @@ class IoBoard : public SerialDevice {
   void binaryCommand(int64_t t_ns);
   void reply(const std::string& bytes, int64_t t_ns);
 
-  IoBoardTiming timing_;
+  // ---- Configuration and wiring
+  const IoBoardTiming timing_;
+  IoBoardWiring* wiring_ = nullptr;
+
+  // ---- What the back doors set
   ProbeAnswer probe_ = ProbeAnswer::Ready;
   std::string version_ = "1.07";
-  MotorSink motorSink_;
-  EncoderSource encoderSource_;
-  DistanceSource distanceSource_;
   std::map<std::string, std::string> textReplies_;
+  double garbage_rate_ = 0.0;
+  std::optional<RandomStream> garbage_random_;
 
+  // ---- The link's state
   std::string line_;                                // text command being received
   uint8_t command_ = 0;                             // binary command being received, 0 when none
   std::vector<uint8_t> args_;                       // its argument bytes so far
   std::deque<std::pair<int64_t, uint8_t>> toHost_;  // arrival time, byte
   int64_t lineFree_ns_ = 0;                         // when the board's transmitter is free again
-  double garbage_rate_ = 0.0;
-  std::optional<RandomStream> garbage_random_;
 };
 
 }  // namespace sim

@@ -11,6 +11,7 @@
 
 #include "sim/core/machine_timing.h"
 #include "sim/core/physics.h"
+#include "sim/core/physics_stepper.h"
 #include "sim/core/virtual_clock.h"
 #include "sim/devices/counter_board.h"
 #include "sim/devices/file_descriptors.h"
@@ -32,7 +33,7 @@ struct MachineConfig {
   uint64_t seed = 1;  // every noise source of the machine draws from it
   MachineTiming timing;
   Vl53l0xParams tof;
-  int64_t physics_step_ns = 100'000;
+  int64_t physics_step_ns = 100'000;  // the world's integration grid; positive
   // Repeated unchanged duty writes skip ahead to the next tick (nothing they could see
   // changes before it).
   bool skip_idle_polls = true;
@@ -74,7 +75,6 @@ class Machine {
   Pcf8574& tofShutdownPort() { return shutdown_port_; }
   Pcf8574& counterControlPort() { return control_port_; }
   Pcf8574& counterDataPort() { return data_port_; }
-  CounterBoard& counterBoard() { return counter_board_; }
   Vl53l0x& tof(RangeSensor sensor) { return *tofs_[static_cast<int>(sensor)]; }
   PwmPins& pwm() { return pwm_; }
   SerialPorts& serial() { return serial_; }
@@ -88,6 +88,7 @@ class Machine {
   MachineConfig config_;
   FileDescriptors fds_;
   VirtualClock clock_;
+  PhysicsStepper stepper_;
   I2cBus bus_;
   Pcf8574 shutdown_port_{kTofShutdownPortAddress};
   Pcf8574 control_port_{kCounterControlPortAddress};
@@ -101,7 +102,6 @@ class Machine {
 // The machine the platform's simulator back-end talks to. Install one before the first
 // platform call (the simulator at start-up, a test in its fixture); null uninstalls.
 void installMachine(Machine* machine);
-bool machineInstalled();
 // The installed machine; without one the process ends with a message, since a platform
 // call has nothing to talk to.
 Machine& machine();

@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "sim/devices/back_doors.h"
 #include "sim/devices/i2c_device.h"
 
 namespace sim {
 
-class Pcf8574 : public I2cDevice {
+class Pcf8574 : public I2cDevice, public ExpanderBackDoor {
  public:
   // The levels something outside drives onto the pins at a time (1 = not pulled low).
   using InputSource = std::function<uint8_t(int64_t t_ns)>;
@@ -19,28 +20,32 @@ class Pcf8574 : public I2cDevice {
 
   explicit Pcf8574(uint8_t address) : address_(address) {}
 
-  uint8_t address() const { return address_; }
   uint8_t latch() const { return latch_; }
   uint8_t levels(int64_t t_ns) const;
 
+  // What the pins are wired to, set once when the machine is put together.
   void setInputSource(InputSource source) { source_ = std::move(source); }
   void setPinListener(PinListener listener) { listener_ = std::move(listener); }
 
-  // Back doors: pins held low from outside, and a chip that stops answering.
-  void setPulledLow(uint8_t mask) { pulled_low_ = mask; }
-  void setAnswering(bool on) { answering_ = on; }
+  // ExpanderBackDoor
+  void setPulledLow(uint8_t mask) override { pulled_low_ = mask; }
+  void setAnswering(bool on) override { answering_ = on; }
 
+  // I2cDevice
   bool answers(uint8_t address, int64_t t_ns) const override;
   bool receive(std::span<const uint8_t> bytes, int64_t t_ns) override;
   bool transmit(std::span<uint8_t> bytes, int64_t t_ns) override;
 
  private:
-  uint8_t address_;
+  // ---- Configuration and wiring
+  const uint8_t address_;
+  InputSource source_;
+  PinListener listener_;
+
+  // ---- State
   uint8_t latch_ = 0xFF;  // power-on: every pin released
   uint8_t pulled_low_ = 0;
   bool answering_ = true;
-  InputSource source_;
-  PinListener listener_;
 };
 
 }  // namespace sim

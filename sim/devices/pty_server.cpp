@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <stdexcept>
+#include <utility>
 
 namespace sim {
 
@@ -30,43 +30,48 @@ int64_t monotonicNs() {
       .count();
 }
 
-[[noreturn]] void fail(const char* what) {
-  throw std::runtime_error(std::string("pseudo-terminal: ") + what + ": " + std::strerror(errno));
+Error failure(const char* what) {
+  return Error{std::string("pseudo-terminal: ") + what + ": " + std::strerror(errno)};
 }
 
 }  // namespace
 
-PtyServer::PtyServer(SerialDevice& device, int64_t host_byte_ns)
-    : device_(device), hostByteNs_(host_byte_ns) {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (master_ < 0) fail("posix_openpt");
-  if (grantpt(master_) != 0 || unlockpt(master_) != 0) {
-    close(master_);
-    fail("grantpt/unlockpt");
-  }
+Expected<std::unique_ptr<PtyServer>> PtyServer::start(SerialDevice& device, int64_t host_byte_ns) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (master < 0) return failure("posix_openpt");
+  // Closes the master on every way out but the last.
+  auto give_up = [master](const char* what) {
+    const Error error = failure(what);
+    close(master);
+    return error;
+  };
+  if (grantpt(master) != 0 || unlockpt(master) != 0) return give_up("grantpt/unlockpt");
   char name[128];
-  if (ptsname_r(master_, name, sizeof name) != 0) {
-    close(master_);
-    fail("ptsname");
-  }
-  slavePath_ = name;
+  if (ptsname_r(master, name, sizeof name) != 0) return give_up("ptsname");
   int packet = 1;
-  if (ioctl(master_, TIOCPKT, &packet) != 0) {
-    close(master_);
-    fail("packet mode");
-  }
+  if (ioctl(master, TIOCPKT, &packet) != 0) return give_up("packet mode");
   // While no slave descriptor is open, the master reads EIO; holding one keeps it quiet.
-  heldSlave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (heldSlave_ < 0 || wake_ < 0) {
-    if (heldSlave_ >= 0) close(heldSlave_);
-    if (wake_ >= 0) close(wake_);
-    close(master_);
-    fail("slave or eventfd");
+  const int held_slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (held_slave < 0) return give_up("slave");
+  const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake < 0) {
+    close(held_slave);
+    return give_up("eventfd");
   }
-  startNs_ = monotonicNs();
-  thread_ = std::thread([this] { serve(); });
+  return std::unique_ptr<PtyServer>(
+      new PtyServer(device, host_byte_ns, master, held_slave, wake, name));
 }
+
+PtyServer::PtyServer(SerialDevice& device, int64_t host_byte_ns, int master, int held_slave,
+                     int wake, std::string slave_path)
+    : device_(device),
+      hostByteNs_(host_byte_ns),
+      master_(master),
+      heldSlave_(held_slave),
+      wake_(wake),
+      slavePath_(std::move(slave_path)),
+      startNs_(monotonicNs()),
+      thread_([this] { serve(); }) {}
 
 PtyServer::~PtyServer() {
   uint64_t one = 1;

@@ -8,18 +8,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "sim/core/expected.h"
 #include "sim/devices/serial_device.h"
 
 namespace sim {
 
 class PtyServer {
  public:
-  // Throws std::runtime_error when no pseudo-terminal can be had.
-  explicit PtyServer(SerialDevice& device, int64_t host_byte_ns = 86'806);
+  // Serves `device` from now on, or says why no pseudo-terminal can be had.
+  static Expected<std::unique_ptr<PtyServer>> start(SerialDevice& device,
+                                                    int64_t host_byte_ns = 86'806);
   ~PtyServer();
   PtyServer(const PtyServer&) = delete;
   PtyServer& operator=(const PtyServer&) = delete;
@@ -36,18 +39,20 @@ class PtyServer {
   }
 
  private:
+  PtyServer(SerialDevice& device, int64_t host_byte_ns, int master, int held_slave, int wake,
+            std::string slave_path);
   void serve();
   int64_t nowNs() const;
 
   SerialDevice& device_;
-  int64_t hostByteNs_;
-  int master_ = -1;
-  int heldSlave_ = -1;  // keeps the line up while the host has it closed
-  int wake_ = -1;       // eventfd that ends the serving thread
-  std::string slavePath_;
-  int64_t startNs_ = 0;
+  const int64_t hostByteNs_;
+  const int master_;
+  const int heldSlave_;  // keeps the line up while the host has it closed
+  const int wake_;       // eventfd that ends the serving thread
+  const std::string slavePath_;
+  const int64_t startNs_;
   std::mutex mutex_;
-  std::thread thread_;
+  std::thread thread_;  // last: it starts serving once everything else is in place
 };
 
 }  // namespace sim

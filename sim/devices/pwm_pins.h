@@ -45,7 +45,6 @@ class PwmPins {
   // Every write while recording, for tests and the trace.
   void setRecording(bool on) { recording_ = on; }
   const std::vector<PwmWrite>& writes() const { return writes_; }
-  void clearWrites() { writes_.clear(); }
 
  private:
   struct Output {

@@ -29,7 +29,7 @@ termios freshLineSettings() {
 
 SerialPorts::SerialPorts(VirtualClock& clock, FileDescriptors& fds, const MachineTiming& timing)
     : clock_(clock), fds_(fds), timing_(timing) {
-  clock_.addEvents(*this);
+  clock_.addEvents(*this, EventOrder::Deliveries);
 }
 
 int64_t SerialPorts::nextEventNs() const {
@@ -93,6 +93,7 @@ void SerialPorts::setPresent(const std::string& path, bool present) {
   Line& line = *it->second;
   line.present = present;
   line.to_device.clear();
+  clock_.reschedule(*this);
   line.device->powerCycle();
   if (present) ++line.plugged;
 }
@@ -133,16 +134,19 @@ size_t SerialPorts::takeArrived(Line& line, uint8_t* out, size_t room) {
   return got;
 }
 
-// A read or write: charges the call, then finds the file; an unknown descriptor is EBADF,
-// one whose board went away is EIO, as a USB serial port behaves.
-SerialPorts::OpenFile* SerialPorts::liveFile(int fd) {
+// Any call on a descriptor: charges the call, then gives the file; an unknown descriptor is
+// EBADF.
+SerialPorts::OpenFile* SerialPorts::chargedFile(int fd) {
   OpenFile* file = find(fd);
   clock_.charge(timing_.serial_call_ns);
-  if (!file) {
-    errno = EBADF;
-    return nullptr;
-  }
-  if (file->dead()) {
+  if (!file) errno = EBADF;
+  return file;
+}
+
+// A read or write: one whose board went away is EIO, as a USB serial port behaves.
+SerialPorts::OpenFile* SerialPorts::liveFile(int fd) {
+  OpenFile* file = chargedFile(fd);
+  if (file && file->dead()) {
     errno = EIO;
     return nullptr;
   }
@@ -217,17 +221,14 @@ ssize_t SerialPorts::write(int fd, const void* buf, size_t count) {
     if (crlf && in[i] == '\n') send('\r');
     send(in[i]);
   }
+  clock_.reschedule(*this);
   // The terminal buffers the bytes; the call returns before they are on the wire.
   return static_cast<ssize_t>(count);
 }
 
 int SerialPorts::tcgetattr(int fd, termios* tio) {
-  OpenFile* file = find(fd);
-  clock_.charge(timing_.serial_call_ns);
-  if (!file) {
-    errno = EBADF;
-    return -1;
-  }
+  OpenFile* file = chargedFile(fd);
+  if (!file) return -1;
   if (!tio) {
     errno = EFAULT;
     return -1;
@@ -237,12 +238,8 @@ int SerialPorts::tcgetattr(int fd, termios* tio) {
 }
 
 int SerialPorts::tcsetattr(int fd, int optional_actions, const termios* tio) {
-  OpenFile* file = find(fd);
-  clock_.charge(timing_.serial_call_ns);
-  if (!file) {
-    errno = EBADF;
-    return -1;
-  }
+  OpenFile* file = chargedFile(fd);
+  if (!file) return -1;
   if (!tio) {
     errno = EFAULT;
     return -1;
@@ -263,12 +260,8 @@ int SerialPorts::tcsetattr(int fd, int optional_actions, const termios* tio) {
 }
 
 int SerialPorts::tcflush(int fd, int queue_selector) {
-  OpenFile* file = find(fd);
-  clock_.charge(timing_.serial_call_ns);
-  if (!file) {
-    errno = EBADF;
-    return -1;
-  }
+  OpenFile* file = chargedFile(fd);
+  if (!file) return -1;
   Line& line = *file->line;
   if (queue_selector != TCIFLUSH && queue_selector != TCOFLUSH && queue_selector != TCIOFLUSH) {
     errno = EINVAL;
@@ -279,6 +272,7 @@ int SerialPorts::tcflush(int fd, int queue_selector) {
   if (queue_selector != TCIFLUSH) {
     line.to_device.clear();
     line.tx_free_ns = clock_.now();
+    clock_.reschedule(*this);
   }
   return 0;
 }

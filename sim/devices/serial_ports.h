@@ -16,14 +16,18 @@
 
 #include "sim/core/machine_timing.h"
 #include "sim/core/virtual_clock.h"
+#include "sim/devices/back_doors.h"
 #include "sim/devices/file_descriptors.h"
 #include "sim/devices/serial_device.h"
 
 namespace sim {
 
-class SerialPorts : public TimedEvents {
+class SerialPorts : public TimedEvents, public SerialLineBackDoor {
  public:
   SerialPorts(VirtualClock& clock, FileDescriptors& fds, const MachineTiming& timing);
+  ~SerialPorts() override { clock_.removeEvents(*this); }
+  SerialPorts(const SerialPorts&) = delete;
+  SerialPorts& operator=(const SerialPorts&) = delete;
 
   // Makes `path` lead to `device`. The terminal starts with a fresh line's settings
   // (9600 baud, canonical, echo), as the kernel gives them.
@@ -31,7 +35,7 @@ class SerialPorts : public TimedEvents {
   // Unplugs (false) or plugs back (true) the device at `path`. While it is away the path
   // does not open; a terminal opened before it left stays dead (reads and writes fail with
   // EIO) even after it is back, as a USB serial port does, so the host must open it again.
-  void setPresent(const std::string& path, bool present);
+  void setPresent(const std::string& path, bool present) override;
 
   // The calls of the same names, with their results and errno.
   int open(const char* path, int flags);
@@ -66,6 +70,7 @@ class SerialPorts : public TimedEvents {
   };
 
   OpenFile* find(int fd);
+  OpenFile* chargedFile(int fd);
   OpenFile* liveFile(int fd);
   void deliverSent(Line& line);
   size_t takeArrived(Line& line, uint8_t* out, size_t room);

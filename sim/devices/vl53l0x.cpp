@@ -34,10 +34,16 @@ int64_t decodeTimeout(uint8_t high, uint8_t low) {
 }
 }  // namespace
 
-Vl53l0x::Vl53l0x(const Physics& physics, RangeSensor sensor, Vl53l0xParams params, uint64_t seed)
-    : physics_(physics), sensor_(sensor), params_(params), noise_(seed) {
+Vl53l0x::Vl53l0x(const Physics& physics, RangeSensor sensor, Vl53l0xParams params,
+                 RandomStream noise)
+    : physics_(physics),
+      sensor_(sensor),
+      params_(params),
+      boot_ns_(params.boot_ns),
+      noise_sd_mm_(params.noise_sd_mm),
+      noise_(noise) {
   reset();
-  booted_at_ns_ = params_.boot_ns;  // powered up with XSHUT released at time 0
+  booted_at_ns_ = boot_ns_;  // powered up with XSHUT released at time 0
 }
 
 void Vl53l0x::reset() {
@@ -79,7 +85,7 @@ void Vl53l0x::setXshut(bool high, int64_t t_ns) {
   if (!shutdown_) return;
   shutdown_ = false;
   reset();
-  booted_at_ns_ = t_ns + params_.boot_ns;
+  booted_at_ns_ = t_ns + boot_ns_;
 }
 
 bool Vl53l0x::answers(uint8_t address, int64_t t_ns) const {
@@ -239,7 +245,7 @@ int64_t Vl53l0x::measurementTimeNs() const {
 uint16_t Vl53l0x::sampleRange(uint8_t& status) {
   double d = distance_override_ ? *distance_override_ : physics_.rangeMm(sensor_);
   bool unreliable = d < params_.min_reliable_mm;
-  double noise = noise_.sample(params_.noise_sd_mm * (unreliable ? 3.0 : 1.0));
+  double noise = noise_.normal(noise_sd_mm_ * (unreliable ? 3.0 : 1.0));
   double limit = longRange() ? params_.long_range_limit_mm : params_.range_limit_mm;
   if (!(d <= limit)) {  // also catches NaN
     status = kStatusNoTarget;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/core/gaussian_noise.h"
 #include "sim/core/physics.h"
 #include "sim/core/random_stream.h"
+#include "sim/devices/back_doors.h"
 #include "sim/devices/i2c_device.h"
 
 namespace sim {
@@ -61,7 +61,7 @@ struct Vl53l0xParams {
   bool strict_setup = true;
 };
 
-class Vl53l0x : public I2cDevice {
+class Vl53l0x : public I2cDevice, public RangerBackDoor {
  public:
   static constexpr uint8_t kDefaultAddress = 0x29;
   static constexpr uint16_t kNoTargetMm = 8190;
@@ -70,11 +70,13 @@ class Vl53l0x : public I2cDevice {
   static constexpr uint8_t kStatusNoVhv = 3;
   static constexpr uint8_t kStatusMinClip = 10;
 
-  Vl53l0x(const Physics& physics, RangeSensor sensor, Vl53l0xParams params, uint64_t seed);
+  // The reading noise comes from `noise`.
+  Vl53l0x(const Physics& physics, RangeSensor sensor, Vl53l0xParams params, RandomStream noise);
 
   // The XSHUT line: low holds the chip in shutdown; on the rise it boots at 0x29.
   void setXshut(bool high, int64_t t_ns);
 
+  // I2cDevice
   bool answers(uint8_t address, int64_t t_ns) const override;
   bool receive(std::span<const uint8_t> bytes, int64_t t_ns) override;
   bool transmit(std::span<uint8_t> bytes, int64_t t_ns) override;
@@ -89,18 +91,16 @@ class Vl53l0x : public I2cDevice {
   int rangingsStarted() const { return rangings_; }
   uint8_t reg(uint8_t page, uint8_t index) const;
 
-  // Back doors for the simulator and tests.
-  void setDistance(std::optional<double> mm) { distance_override_ = mm; }
-  void setAnswering(bool on) { answering_ = on; }
-  void setStartNeverTaken(bool on) { start_never_taken_ = on; }
-  void setNeverFinishes(bool on) { never_finishes_ = on; }
-  void setBootTimeNs(int64_t ns) { params_.boot_ns = ns; }
-  void setNoiseSd(double mm) { params_.noise_sd_mm = mm; }
-  // Each ranging start, with probability `rate`, gives a measurement that never finishes
-  // (the driver's wait times out); drawn from its own stream so other noise stays the same.
-  void setTimeoutRate(double rate, uint64_t seed) {
+  // RangerBackDoor
+  void setDistance(std::optional<double> mm) override { distance_override_ = mm; }
+  void setAnswering(bool on) override { answering_ = on; }
+  void setStartNeverTaken(bool on) override { start_never_taken_ = on; }
+  void setNeverFinishes(bool on) override { never_finishes_ = on; }
+  void setBootTimeNs(int64_t ns) override { boot_ns_ = ns; }
+  void setNoiseSd(double mm) override { noise_sd_mm_ = mm; }
+  void setTimeoutRate(double rate, RandomStream random) override {
     timeout_rate_ = rate;
-    timeout_random_.emplace(seed, 0x7100);
+    timeout_random_.emplace(random);
   }
 
  private:
@@ -113,11 +113,23 @@ class Vl53l0x : public I2cDevice {
   uint16_t sampleRange(uint8_t& status);
   uint8_t& at(uint8_t page, uint8_t index) { return pages_[page][index]; }
 
+  // ---- Configuration
   const Physics& physics_;
-  RangeSensor sensor_;
-  Vl53l0xParams params_;
-  GaussianNoise noise_;
+  const RangeSensor sensor_;
+  const Vl53l0xParams params_;
 
+  // ---- What the back doors set, kept through a shutdown
+  std::optional<double> distance_override_;
+  bool answering_ = true;
+  bool start_never_taken_ = false;
+  bool never_finishes_ = false;
+  int64_t boot_ns_;
+  double noise_sd_mm_;
+  double timeout_rate_ = 0.0;
+  std::optional<RandomStream> timeout_random_;
+  RandomStream noise_;
+
+  // ---- The chip's state; reset() gives its registers their values at boot
   bool shutdown_ = false;
   int64_t booted_at_ns_ = 0;
   uint8_t address_ = kDefaultAddress;
@@ -140,14 +152,7 @@ class Vl53l0x : public I2cDevice {
   std::vector<std::string> problems_;
   bool reported_ = false;
   int rangings_ = 0;
-
-  std::optional<double> distance_override_;
-  bool answering_ = true;
-  bool start_never_taken_ = false;
-  bool never_finishes_ = false;
-  bool this_never_finishes_ = false;
-  double timeout_rate_ = 0.0;
-  std::optional<RandomStream> timeout_random_;
+  bool this_never_finishes_ = false;  // the time-out rate's draw for this measurement
 };
 
 }  // namespace sim

@@ -54,21 +54,19 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-std::optional<ChildProcess> ChildProcess::start(const ChildSpec& spec, std::string* error) {
+Expected<ChildProcess> ChildProcess::start(const ChildSpec& spec) {
+  auto noPipe = [] { return Error{std::string("cannot make a pipe: ") + std::strerror(errno)}; };
   int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0) {
-    if (error) *error = std::string("cannot make a pipe: ") + std::strerror(errno);
-    return std::nullopt;
-  }
+  if (pipe2(in, O_CLOEXEC) != 0) return noPipe();
   if (pipe2(out, O_CLOEXEC) != 0) {
-    if (error) *error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    const Error e = noPipe();
     ::close(in[0]), ::close(in[1]);
-    return std::nullopt;
+    return e;
   }
   if (pipe2(err, O_CLOEXEC) != 0) {
-    if (error) *error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    const Error e = noPipe();
     ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
-    return std::nullopt;
+    return e;
   }
 
   posix_spawn_file_actions_t actions;
@@ -103,9 +101,8 @@ std::optional<ChildProcess> ChildProcess::start(const ChildSpec& spec, std::stri
   ::close(out[1]);
   ::close(err[1]);
   if (rc != 0) {
-    if (error) *error = "cannot start " + spec.program + ": " + std::strerror(rc);
     ::close(in[1]), ::close(out[0]), ::close(err[0]);
-    return std::nullopt;
+    return Error{"cannot start " + spec.program + ": " + std::strerror(rc)};
   }
   // Feeding input must never block the launcher's loop.
   fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);

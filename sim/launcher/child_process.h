@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "sim/core/expected.h"
+
 namespace sim {
 
 struct ChildExit {
@@ -26,7 +28,7 @@ struct ChildSpec {
 
 class ChildProcess {
  public:
-  static std::optional<ChildProcess> start(const ChildSpec& spec, std::string* error);
+  static Expected<ChildProcess> start(const ChildSpec& spec);
 
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&&) = delete;
@@ -35,7 +37,6 @@ class ChildProcess {
   // A child still running is killed and reaped, so none outlives the launcher.
   ~ChildProcess();
 
-  pid_t pid() const { return pid_; }
   int stdinFd() const { return in_; }  // -1 once closed
   int stdoutFd() const { return out_; }
   int stderrFd() const { return err_; }

@@ -10,9 +10,9 @@ namespace sim {
 
 // The coordinates to type for the true cell `goal`; nullopt when the goal lies outside the
 // explored map (the program cannot be asked for it).
-std::optional<TypedTarget> goalToTarget(const ProgramFrame& frame, GridCell goal);
+std::optional<TypedTarget> goalToTarget(const ProgramFrame& frame, Cell goal);
 
 // The true cell the typed coordinates name; nullopt when they lie outside the explored map.
-std::optional<GridCell> targetToGoal(const ProgramFrame& frame, TypedTarget target);
+std::optional<Cell> targetToGoal(const ProgramFrame& frame, TypedTarget target);
 
 }  // namespace sim

@@ -14,40 +14,29 @@ namespace sim {
 
 namespace {
 
-bool writeFile(const std::string& path, const std::string& text, std::string* error) {
+Expected<void> writeFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
-  if (!out) {
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  if (!out) return Error{"cannot write " + path};
+  return {};
 }
 
 }  // namespace
 
-std::optional<KitDirectory> KitDirectory::create(std::string* error) {
+Expected<KitDirectory> KitDirectory::create() {
   std::error_code ec;
   const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-  if (ec) {
-    if (error) *error = "no temporary directory for the kit: " + ec.message();
-    return std::nullopt;
-  }
+  if (ec) return Error{"no temporary directory for the kit: " + ec.message()};
   std::string pattern = (base / "maze-sim.XXXXXX").string();
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   if (mkdtemp(buf.data()) == nullptr) {
-    if (error)
-      *error = "cannot make a kit directory in " + base.string() + ": " + std::strerror(errno);
-    return std::nullopt;
+    return Error{"cannot make a kit directory in " + base.string() + ": " + std::strerror(errno)};
   }
   KitDirectory kit{std::string(buf.data())};
   std::filesystem::create_directory(kit.root_ + "/bin", ec);
-  if (ec) {
-    if (error) *error = "cannot make " + kit.root_ + "/bin: " + ec.message();
-    return std::nullopt;
-  }
+  if (ec) return Error{"cannot make " + kit.root_ + "/bin: " + ec.message()};
   return kit;
 }
 
@@ -61,31 +50,27 @@ KitDirectory::~KitDirectory() {
   std::filesystem::remove_all(root_, ec);
 }
 
-bool KitDirectory::writeDescription(const std::string& text, std::string* error) const {
-  return writeFile(hdtPath(), text, error);
+Expected<void> KitDirectory::writeDescription(const std::string& text) const {
+  return writeFile(hdtPath(), text);
 }
 
-bool KitDirectory::copyDescription(const std::string& source, std::string* error) const {
+Expected<void> KitDirectory::copyDescription(const std::string& source) const {
   std::ifstream in(source, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot read the description file " + source;
-    return false;
-  }
+  if (!in) return Error{"cannot read the description file " + source};
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return writeFile(hdtPath(), text, error);
+  return writeFile(hdtPath(), text);
 }
 
-bool KitDirectory::writeUsbSearch(const std::string& output, std::string* error) const {
+Expected<void> KitDirectory::writeUsbSearch(const std::string& output) const {
   // A quoted here-document prints the text as it stands, whatever characters it holds.
   std::string script = "#!/bin/sh\ncat <<'MAZE_SIM_END'\n" + output;
   if (!output.empty() && output.back() != '\n') script += '\n';
   script += "MAZE_SIM_END\n";
-  if (!writeFile(usbSearchPath(), script, error)) return false;
+  if (Expected<void> written = writeFile(usbSearchPath(), script); !written) return written;
   if (chmod(usbSearchPath().c_str(), 0755) != 0) {
-    if (error) *error = "cannot make " + usbSearchPath() + " executable: " + std::strerror(errno);
-    return false;
+    return Error{"cannot make " + usbSearchPath() + " executable: " + std::strerror(errno)};
   }
-  return true;
+  return {};
 }
 
 }  // namespace sim

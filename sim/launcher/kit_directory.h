@@ -3,14 +3,15 @@
 // removed again when the object goes.
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "sim/core/expected.h"
 
 namespace sim {
 
 class KitDirectory {
  public:
-  static std::optional<KitDirectory> create(std::string* error);
+  static Expected<KitDirectory> create();
 
   KitDirectory(KitDirectory&& other) noexcept;
   KitDirectory& operator=(KitDirectory&&) = delete;
@@ -26,10 +27,10 @@ class KitDirectory {
   // Where the machine writes its trace when the user asked for a picture but no trace.
   std::string scratchTracePath() const { return root_ + "/trace.tsv"; }
 
-  bool writeDescription(const std::string& text, std::string* error) const;
-  bool copyDescription(const std::string& source, std::string* error) const;
+  Expected<void> writeDescription(const std::string& text) const;
+  Expected<void> copyDescription(const std::string& source) const;
   // An executable script that prints `output` and nothing else.
-  bool writeUsbSearch(const std::string& output, std::string* error) const;
+  Expected<void> writeUsbSearch(const std::string& output) const;
 
  private:
   explicit KitDirectory(std::string root) : root_(std::move(root)) {}

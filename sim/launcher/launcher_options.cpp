@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "sim/run/fault_spec.h"
+#include "sim/world/maze_generator.h"
 
 namespace sim {
 
@@ -92,14 +93,14 @@ CLI::Validator positive() {
       "");
 }
 
-std::string cellText(GridCell c) {
+std::string cellText(Cell c) {
   return std::to_string(c.x) + "," + std::to_string(c.y);
 }
 
 }  // namespace
 
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
-  ParsedCommandLine result;
+Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
+  CommandLine result;
   LaunchOptions& o = result.options;
   CLI::App app(kDescription, "maze-sim");
   app.footer(kFooter);
@@ -110,19 +111,23 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
                                   "(default: the built-in maze)")
                        ->type_name("FILE")
                        ->check(CLI::ExistingFile.description(""));
-  auto* gen_opt = app.add_option("--generate", generate,
-                                 "generate a maze of W x H cells (1 to 64 each) from --seed")
-                      ->type_name("WxH")
-                      ->check(CLI::Validator(
-                          [](std::string& v) -> std::string {
-                            int w = 0, h = 0;
-                            if (!parseSize(v, w, h)) return "must be WxH, two whole numbers";
-                            if (w < 1 || w > 64 || h < 1 || h > 64) return "sides must be 1 to 64";
-                            return {};
-                          },
-                          ""));
+  const std::string generated_sides = "1 to " + std::to_string(kMaxGeneratedSide);
+  auto* gen_opt =
+      app.add_option("--generate", generate,
+                     "generate a maze of W x H cells (" + generated_sides + " each) from --seed")
+          ->type_name("WxH")
+          ->check(CLI::Validator(
+              [generated_sides](std::string& v) -> std::string {
+                int w = 0, h = 0;
+                if (!parseSize(v, w, h)) return "must be WxH, two whole numbers";
+                if (w < 1 || w > kMaxGeneratedSide || h < 1 || h > kMaxGeneratedSide) {
+                  return "sides must be " + generated_sides;
+                }
+                return {};
+              },
+              ""));
   maze_opt->excludes(gen_opt);
-  app.add_option("--seed", o.seed, "seed of every noise source and of --generate (default 1)")
+  app.add_option("--seed", o.run.seed, "seed of every noise source and of --generate (default 1)")
       ->type_name("N")
       ->check(CLI::Validator(
           [](std::string& v) -> std::string {
@@ -140,7 +145,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   app.add_option("--heading", heading, "the way the robot faces at the start (default N)")
       ->type_name("N|E|S|W")
       ->check(CLI::IsMember({"N", "E", "S", "W"}).description(""));
-  app.add_option("--io", o.io, "IO version: 8 direct-wired (default), 7 IO board")
+  app.add_option("--io", o.run.io_version, "IO version: 8 direct-wired (default), 7 IO board")
       ->type_name("7|8")
       ->check(CLI::IsMember({7, 8}).description(""));
   auto* target_opt = app.add_option("--target", target,
@@ -167,17 +172,19 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       ->type_name("specified|corrected")
       ->check(CLI::IsMember({"specified", "corrected"}).description(""))
       ->excludes(hdt_opt);
-  app.add_option("--trace", o.trace_path,
+  app.add_option("--trace", o.run.trace_path,
                  "write a trace of poses, commands and readings every 10 ms")
       ->type_name("FILE");
   app.add_option("--svg", o.svg_path, "write a picture of the maze, the walls found and the paths")
       ->type_name("FILE");
   app.add_option("--summary", o.summary_path, "write the run's figures as JSON")->type_name("FILE");
-  app.add_option("--paced", o.paced, "run simulated time FACTOR times as fast as wall time")
+  app.add_option("--paced", o.run.paced_factor,
+                 "run simulated time FACTOR times as fast as wall time")
       ->type_name("FACTOR")
       ->check(positive());
-  app.add_option("--max-sim-seconds", o.max_sim_seconds,
-                 "end the run after this much simulated time (default 21600)")
+  app.add_option("--max-sim-seconds", o.run.max_sim_seconds,
+                 "end the run after this much simulated time (default " +
+                     std::to_string(std::lround(kDefaultMaxSimSeconds)) + ")")
       ->type_name("S")
       ->check(positive());
   app.add_option("--watchdog-seconds", o.watchdog_seconds,
@@ -185,7 +192,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       ->type_name("S")
       ->check(positive());
 
-  app.add_option("--fault", o.faults,
+  // The check is the one reading of each spec: it keeps the fault it read, in order.
+  std::vector<std::string> fault_specs;
+  app.add_option("--fault", fault_specs,
                  "inject a fault (repeatable): tof-fail:SENSOR, tof-timeout:P, noise:SD, "
                  "i2c-dead:ADDR, wheel-stall:WHEEL, wheel-slip:WHEEL:F, board:refuse, "
                  "board:silent, board:garbage:P (each with an optional @T, simulated s), "
@@ -195,9 +204,11 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       ->type_name("SPEC")
       ->take_all()
       ->check(CLI::Validator(
-          [](std::string& spec) {
-            std::string why;
-            return parseFault(spec, &why) ? std::string() : why;
+          [&o](std::string& spec) {
+            Expected<Fault> fault = parseFault(spec);
+            if (!fault) return fault.message();
+            o.run.faults.push_back(*fault);
+            return std::string();
           },
           "SPEC"));
 
@@ -220,13 +231,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    result.kind = ParsedCommandLine::Kind::Help;
-    result.text = app.help();
+    result.help = app.help();
     return result;
   } catch (const CLI::ParseError& e) {
-    result.kind = ParsedCommandLine::Kind::UsageError;
-    result.text = e.what();
-    return result;
+    return Error{e.what()};
   }
 
   if (!o.maze_path.empty()) o.maze_source = MazeSource::File;
@@ -234,39 +242,37 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     o.maze_source = MazeSource::Generated;
     parseSize(generate, o.generate_width, o.generate_height);
   }
-  if (!start.empty()) parsePair(start, o.start.x, o.start.y);
-  o.heading = *compassFromLetter(heading);
-  o.robot = *profileFromName(robot);
+  if (!start.empty()) parsePair(start, o.run.start.x, o.run.start.y);
+  o.run.heading = *sideFromLetter(heading);
+  o.run.robot = *profileFromName(robot);
   o.corrected_drive = drive == "corrected";
   if (!target.empty()) {
     TypedTarget t;
     parsePair(target, t.x, t.y);
     o.target = t;
   }
-  if (!signal.empty()) parseSignal(signal, o.signal_number, o.signal_at_seconds);
+  if (!signal.empty()) parseSignal(signal, o.run.signal_number, o.run.signal_at_seconds);
   if (!goal.empty()) {
-    GridCell g;
+    Cell g;
     parsePair(goal, g.x, g.y);
     o.goal = g;
   }
-  for (const std::string& spec : o.faults) {
-    const int needs = faultIoVersion(parseFault(spec, nullptr)->kind);
-    if (needs != 0 && needs != o.io) {
-      result.kind = ParsedCommandLine::Kind::UsageError;
-      result.text = "--fault " + spec + " needs --io " + std::to_string(needs);
-      return result;
+  for (size_t i = 0; i < o.run.faults.size(); ++i) {
+    const int needs = faultIoVersion(o.run.faults[i].kind);
+    if (needs != 0 && needs != o.run.io_version) {
+      return Error{"--fault " + fault_specs[i] + " needs --io " + std::to_string(needs)};
     }
   }
   return result;
 }
 
-std::string checkAgainstMaze(const LaunchOptions& o, const MazeWalls& maze) {
-  const std::string size = std::to_string(maze.width) + " x " + std::to_string(maze.height);
-  if (!maze.contains(o.start)) {
-    return "--start " + cellText(o.start) + " lies outside the " + size + " maze";
+Expected<void> checkAgainstMaze(const LaunchOptions& o, const Maze& maze) {
+  const std::string size = std::to_string(maze.width()) + " x " + std::to_string(maze.height());
+  if (!maze.contains(o.run.start)) {
+    return Error{"--start " + cellText(o.run.start) + " lies outside the " + size + " maze"};
   }
   if (o.goal && !maze.contains(*o.goal)) {
-    return "--goal " + cellText(*o.goal) + " lies outside the " + size + " maze";
+    return Error{"--goal " + cellText(*o.goal) + " lies outside the " + size + " maze"};
   }
   return {};
 }

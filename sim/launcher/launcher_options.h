@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/core/expected.h"
 #include "sim/launcher/goal_to_target.h"
 #include "sim/run/sim_config.h"
 
@@ -14,41 +15,33 @@ namespace sim {
 enum class MazeSource { BuiltIn, File, Generated };
 
 struct LaunchOptions {
+  // What the simulated machine is told; its maze comes from the maze source when the run
+  // starts, and its trace path is made absolute then.
+  RunConfig run;
   MazeSource maze_source = MazeSource::BuiltIn;
   std::string maze_path;
   int generate_width = 0;
   int generate_height = 0;
-  uint64_t seed = 1;
-  GridCell start;
-  Compass heading = Compass::N;
-  int io = 8;
   std::optional<TypedTarget> target;
-  std::optional<GridCell> goal;
-  RobotProfile robot = RobotProfile::Ideal;
+  std::optional<Cell> goal;
   std::string hdt_path;
   bool corrected_drive = false;  // --drive corrected: the description file has a MOTION line
-  std::string trace_path;
   std::string svg_path;
   std::string summary_path;
-  double paced = 0;  // 0: flat out
-  double max_sim_seconds = 6 * 3600.0;
   double watchdog_seconds = 10.0;
-  std::vector<std::string> faults;  // --fault, repeatable
-  int signal_number = 0;            // --signal: raised in the program at signal_at_seconds; 0 none
-  double signal_at_seconds = 0;
 };
 
-struct ParsedCommandLine {
-  enum class Kind { Run, Help, UsageError } kind = Kind::Run;
+// What a command line asks for: a run with these options, or only the help text.
+struct CommandLine {
   LaunchOptions options;
-  std::string text;  // the help text, or what is wrong
+  std::optional<std::string> help;  // --help or -h: the text to print, and nothing to run
 };
 
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
+// A usage error's message says what is wrong ("--io: 9 not in {7,8}").
+Expected<CommandLine> parseCommandLine(int argc, const char* const* argv);
 
-// What is wrong with options that only the maze can tell (a start or goal outside it);
-// empty when nothing is.
-std::string checkAgainstMaze(const LaunchOptions& options, const MazeWalls& maze);
+// What only the maze can tell is wrong with the options: a start or goal outside it.
+Expected<void> checkAgainstMaze(const LaunchOptions& options, const Maze& maze);
 
 // The --summary file named on a command line that did not parse, so even a usage error
 // leaves its summary; empty when none is named.

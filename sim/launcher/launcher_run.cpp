@@ -12,6 +12,10 @@
 #include "sim/report/run_summary.h"
 #include "sim/run/run_status.h"
 #include "sim/run/sim_config.h"
+#include "sim/world/builtin_maze.h"
+#include "sim/world/flood_fill.h"
+#include "sim/world/maze_files.h"
+#include "sim/world/maze_generator.h"
 #include "sim/world/robot_choice.h"
 
 namespace sim {
@@ -29,9 +33,10 @@ void say(const SessionIo& io, const std::string& text) {
 
 // The last steps of every run, also of one cut short: the summary file, then the status line.
 int finish(RunSummary summary, const std::string& summary_path, const SessionIo& io) {
-  std::string error;
-  if (!summary_path.empty() && !writeSummaryFile(summary, summary_path, &error)) {
-    say(io, "maze-sim: " + error + "\n");
+  if (!summary_path.empty()) {
+    if (const Expected<void> written = writeSummaryFile(summary, summary_path); !written) {
+      say(io, "maze-sim: " + written.message() + "\n");
+    }
   }
   say(io, summaryStatusLine(summary));
   return summary.exit_status;
@@ -54,95 +59,72 @@ int finishEarly(const LaunchOptions& o, const EarlyEnd& end, double wall_seconds
                 int cells_reachable, const SessionIo& io) {
   say(io, "maze-sim: " + end.message + "\n");
   RunSummary s;
-  s.seed = o.seed;
-  s.io = o.io;
+  s.seed = o.run.seed;
+  s.io = o.run.io_version;
   s.cells_reachable = cells_reachable;
   s.wall_seconds = wall_seconds;
   s.exit_status = end.status;
-  s.final_cell = o.start;
+  s.final_cell = o.run.start;
   s.target_cell = o.goal;
   s.aborted = end.message;
   s.abort_tag = end.tag;
   return finish(s, o.summary_path, io);
 }
 
-std::variant<MazeWalls, EarlyEnd> chooseMaze(const LaunchOptions& o) {
+// The maze the options name. A file's message names the file and, in a drawing, the line
+// and column of the first fault.
+Expected<Maze> chooseMaze(const LaunchOptions& o) {
   switch (o.maze_source) {
     case MazeSource::BuiltIn:
-      return builtInMazeWalls();
+      return builtinMaze();
     case MazeSource::Generated:
-      return generateMazeWalls(o.generate_width, o.generate_height, o.seed);
+      return generateMaze(o.generate_width, o.generate_height, o.run.seed);
     case MazeSource::File:
       break;
   }
-  auto loaded = loadMazeWalls(o.maze_path);
-  if (auto* err = std::get_if<MazeLoadError>(&loaded)) {
-    std::string where = o.maze_path;
-    if (err->line > 0) where += ":" + std::to_string(err->line);
-    if (err->column > 0) where += ":" + std::to_string(err->column);
-    // The reader's message names the file and the place again; say them once.
-    std::string why = err->message;
-    const auto drop = [&why](const std::string& prefix) {
-      if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
-    };
-    drop(o.maze_path + ": ");
-    if (err->line > 0 && err->column > 0) {
-      drop("line " + std::to_string(err->line) + ", column " + std::to_string(err->column) + ": ");
-    }
-    return EarlyEnd{kExitMalformedMaze, "malformed_maze",
-                    "malformed maze file " + where + ": " + why};
-  }
-  MazeWalls maze = std::get<MazeWalls>(std::move(loaded));
-  if (maze.width < 1 || maze.height < 1 || maze.width > kMaxMazeSide ||
-      maze.height > kMaxMazeSide) {
-    return EarlyEnd{kExitMalformedMaze, "malformed_maze",
-                    "maze file " + o.maze_path + " holds a " + std::to_string(maze.width) + " x " +
-                        std::to_string(maze.height) + " maze; at most " +
-                        std::to_string(kMaxMazeSide) + " x " + std::to_string(kMaxMazeSide) +
-                        " is simulated"};
-  }
+  Expected<Maze> maze = readMazeFile(o.maze_path);
+  if (!maze) return Error{"malformed maze file " + maze.message()};
   return maze;
 }
 
-std::optional<EarlyEnd> prepareKit(const KitDirectory& kit, const LaunchOptions& o,
-                                   const RunConfig& config) {
-  std::string error;
-  const bool ok =
-      (o.hdt_path.empty()
-           ? kit.writeDescription(robotDescription(o.io, o.robot, o.corrected_drive), &error)
-           : kit.copyDescription(o.hdt_path, &error)) &&
-      kit.writeUsbSearch(usbSearchLine(config.io_board_name, config.io_board_path), &error) &&
-      writeRunConfig(config, kit.configPath(), &error);
-  if (!ok) return EarlyEnd{kExitInternal, "internal_fault", error};
-  return std::nullopt;
+Expected<void> prepareKit(const KitDirectory& kit, const std::string& hdt_path,
+                          bool corrected_drive, const RunConfig& config) {
+  Expected<void> done =
+      hdt_path.empty()
+          ? kit.writeDescription(robotDescription(config.io_version, config.robot, corrected_drive))
+          : kit.copyDescription(hdt_path);
+  if (done) done = kit.writeUsbSearch(usbSearchLine(config.io_board_name, config.io_board_path));
+  if (done) done = writeRunConfig(config, kit.configPath());
+  return done;
 }
 
-void writePicture(const LaunchOptions& o, const MazeWalls& maze, const RunConfig& config,
+void writePicture(const RunConfig& config, const std::string& svg_path,
                   const SessionOutcome& outcome, const RunStatus& status, const SessionIo& io) {
+  const Maze& maze = config.maze;
   RunPicture picture;
   picture.maze = maze;
-  picture.cell_pitch_mm = simulatedRobot(o.io, o.robot).cell_pitch_mm;
-  picture.start = o.start;
-  picture.heading = o.heading;
+  picture.cell_pitch_mm = simulatedRobot(config.io_version, config.robot).cell_pitch_mm;
+  picture.start = config.start;
+  picture.heading = config.heading;
   picture.target = outcome.target_cell;
   std::optional<ProgramFrame> frame = outcome.frame;
   if (!frame) {
-    std::vector<GridCell> visited;
-    for (int x = 0; x < maze.width; ++x) {
-      for (int y = 0; y < maze.height; ++y) {
+    std::vector<Cell> visited;
+    for (int x = 0; x < maze.width(); ++x) {
+      for (int y = 0; y < maze.height(); ++y) {
         if (status.isVisited({x, y})) visited.push_back({x, y});
       }
     }
-    frame = ProgramFrame::fromVisited(o.start, o.heading, visited);
+    frame = ProgramFrame::fromVisited(config.start, config.heading, visited);
   }
   const ProgramReport report = parseProgramReport(outcome.output);
   if (frame && report.walls.complete)
     picture.recorded_walls = recordedWallsInTrueFrame(report.walls, *frame);
   if (!config.trace_path.empty()) readPathsFromTrace(config.trace_path, picture);
 
-  // The picture writer.
-  std::string error;
-  if (!writeRunPicture(picture, o.svg_path, &error)) say(io, "maze-sim: " + error + "\n");
+  if (const Expected<void> written = writeRunPicture(picture, svg_path); !written) {
+    say(io, "maze-sim: " + written.message() + "\n");
+  }
 }
 
 }  // namespace
@@ -160,44 +142,42 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   };
 
-  auto chosen = chooseMaze(o);
-  if (auto* end = std::get_if<EarlyEnd>(&chosen)) return finishEarly(o, *end, elapsed(), 0, io);
-  const MazeWalls maze = std::get<MazeWalls>(std::move(chosen));
-  if (const std::string wrong = checkAgainstMaze(o, maze); !wrong.empty()) {
-    return finishEarly(o, EarlyEnd{kExitUsage, "usage", wrong}, elapsed(), 0, io);
+  Expected<Maze> chosen = chooseMaze(o);
+  if (!chosen) {
+    const bool from_file = o.maze_source == MazeSource::File;
+    return finishEarly(o,
+                       EarlyEnd{from_file ? kExitMalformedMaze : kExitUsage,
+                                from_file ? "malformed_maze" : "usage", chosen.message()},
+                       elapsed(), 0, io);
   }
-  const int reachable = reachableCellCount(maze, o.start);
-
-  std::string error;
-  auto kit = KitDirectory::create(&error);
-  if (!kit)
-    return finishEarly(o, EarlyEnd{kExitInternal, "internal_fault", error}, elapsed(), reachable,
+  const Maze& maze = *chosen;
+  if (const Expected<void> fits = checkAgainstMaze(o, maze); !fits) {
+    return finishEarly(o, EarlyEnd{kExitUsage, "usage", fits.message()}, elapsed(), 0, io);
+  }
+  const int reachable = static_cast<int>(FloodFill(maze, o.run.start).cells().size());
+  auto internalFault = [&](const std::string& message) {
+    return finishEarly(o, EarlyEnd{kExitInternal, "internal_fault", message}, elapsed(), reachable,
                        io);
+  };
 
-  RunConfig config;
+  Expected<KitDirectory> kit = KitDirectory::create();
+  if (!kit) return internalFault(kit.message());
+
+  RunConfig config = o.run;
   config.maze = maze;
-  config.start = o.start;
-  config.heading = o.heading;
-  config.io_version = o.io;
-  config.robot = o.robot;
-  config.seed = o.seed;
   // The picture needs the paths, so a run with a picture always keeps a trace.
-  config.trace_path = !o.trace_path.empty() ? absolute(o.trace_path)
-                      : !o.svg_path.empty() ? kit->scratchTracePath()
-                                            : std::string();
-  config.max_sim_seconds = o.max_sim_seconds;
-  config.paced_factor = o.paced;
-  config.faults = o.faults;
+  config.trace_path = !o.run.trace_path.empty() ? absolute(o.run.trace_path)
+                      : !o.svg_path.empty()     ? kit->scratchTracePath()
+                                                : std::string();
   config.io_board_name = kSimBoardName;
   config.io_board_path = kSimBoardPath;
-  config.signal_number = o.signal_number;
-  config.signal_at_seconds = o.signal_at_seconds;
-  if (auto end = prepareKit(*kit, o, config)) return finishEarly(o, *end, elapsed(), reachable, io);
+  if (const Expected<void> ready = prepareKit(*kit, o.hdt_path, o.corrected_drive, config);
+      !ready) {
+    return internalFault(ready.message());
+  }
 
-  auto status_map = RunStatusMap::create(kit->statusPath(), o.start, &error);
-  if (!status_map)
-    return finishEarly(o, EarlyEnd{kExitInternal, "internal_fault", error}, elapsed(), reachable,
-                       io);
+  Expected<RunStatusMap> status_map = RunStatusMap::create(kit->statusPath(), config.start);
+  if (!status_map) return internalFault(status_map.message());
   RunStatus& status = status_map->status();
 
   SessionOptions session;
@@ -208,20 +188,20 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   session.input = o.target ? InputMode::Target : o.goal ? InputMode::Goal : InputMode::PassThrough;
   if (o.target) session.target = *o.target;
   if (o.goal) session.goal = *o.goal;
-  session.start = o.start;
-  session.heading = o.heading;
+  session.start = config.start;
+  session.heading = config.heading;
   session.watchdog_seconds = o.watchdog_seconds;
-  session.max_sim_seconds = o.max_sim_seconds;
+  session.max_sim_seconds = config.max_sim_seconds;
 
   const SessionOutcome outcome = runProgramSession(session, status, io);
   const int exit_status = exitStatusFor(outcome, static_cast<AbortCode>(status.abort_code.load()));
   RunSummary summary = summarize(outcome, status, exit_status);
-  summary.seed = o.seed;
-  summary.io = o.io;
+  summary.seed = config.seed;
+  summary.io = config.io_version;
   summary.cells_reachable = reachable;
   if (o.goal) summary.target_cell = *o.goal, summary.target_reached = summary.final_cell == *o.goal;
 
-  if (!o.svg_path.empty()) writePicture(o, maze, config, outcome, status, io);
+  if (!o.svg_path.empty()) writePicture(config, o.svg_path, outcome, status, io);
   summary.wall_seconds = elapsed();
   return finish(summary, o.summary_path, io);
 }

@@ -23,16 +23,14 @@ std::string programBesideUs() {
 
 int main(int argc, char** argv) {
   const sim::SessionIo io;
-  const sim::ParsedCommandLine cli = sim::parseCommandLine(argc, argv);
-  switch (cli.kind) {
-    case sim::ParsedCommandLine::Kind::Help:
-      std::fputs(cli.text.c_str(), stdout);
-      return 0;
-    case sim::ParsedCommandLine::Kind::UsageError:
-      return sim::finishUsageError(cli.text + " (see maze-sim --help)",
-                                   sim::summaryPathOf(argc, argv), io);
-    case sim::ParsedCommandLine::Kind::Run:
-      break;
+  const sim::Expected<sim::CommandLine> cli = sim::parseCommandLine(argc, argv);
+  if (!cli) {
+    return sim::finishUsageError(cli.message() + " (see maze-sim --help)",
+                                 sim::summaryPathOf(argc, argv), io);
   }
-  return sim::runMazeSim(cli.options, programBesideUs(), io);
+  if (cli->help) {
+    std::fputs(cli->help->c_str(), stdout);
+    return 0;
+  }
+  return sim::runMazeSim(cli->options, programBesideUs(), io);
 }

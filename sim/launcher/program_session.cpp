@@ -81,8 +81,8 @@ std::string typedLine(TypedTarget t) {
   return std::to_string(t.x) + " " + std::to_string(t.y) + "\n";
 }
 
-std::vector<GridCell> visitedCells(const RunStatus& status) {
-  std::vector<GridCell> cells;
+std::vector<Cell> visitedCells(const RunStatus& status) {
+  std::vector<Cell> cells;
   for (int x = 0; x < RunStatus::kBitmapSide; ++x) {
     for (int y = 0; y < RunStatus::kBitmapSide; ++y) {
       if (status.isVisited({x, y})) cells.push_back({x, y});
@@ -259,11 +259,10 @@ void Session::feedInput() {
 SessionOutcome Session::run() {
   const Clock::time_point started = Clock::now();
   SignalGuard signals;
-  std::string error;
-  if (auto started_child = ChildProcess::start(options_.child, &error)) {
+  if (Expected<ChildProcess> started_child = ChildProcess::start(options_.child)) {
     child_.emplace(std::move(*started_child));
   } else {
-    cutRun(SessionCut::StartFailed, error);
+    cutRun(SessionCut::StartFailed, started_child.message());
     outcome_.wall_seconds = secondsBetween(started, Clock::now());
     return std::move(outcome_);
   }
@@ -298,7 +297,6 @@ SessionOutcome Session::run() {
     if (const int sig = pending_stop_signal.exchange(0); sig != 0) {
       // A second stop ends a program that ignores the first.
       child_->sendSignal(outcome_.cut == SessionCut::Interrupted ? SIGKILL : sig);
-      outcome_.interrupt_signal = sig;
       cutRun(SessionCut::Interrupted, std::string("interrupted by signal ") + std::to_string(sig) +
                                           " (" + strsignal(sig) + ")");
     }

@@ -9,6 +9,7 @@
 #include "sim/launcher/child_process.h"
 #include "sim/launcher/goal_to_target.h"
 #include "sim/run/run_status.h"
+#include "sim/run/sim_config.h"
 
 namespace sim {
 
@@ -27,11 +28,11 @@ struct SessionOptions {
   ChildSpec child;
   InputMode input = InputMode::PassThrough;
   TypedTarget target;  // InputMode::Target
-  GridCell goal;       // InputMode::Goal
-  GridCell start;
-  Compass heading = Compass::N;
+  Cell goal;           // InputMode::Goal
+  Cell start;
+  Side heading = Side::North;
   double watchdog_seconds = 10.0;
-  double max_sim_seconds = 6 * 3600.0;
+  double max_sim_seconds = kDefaultMaxSimSeconds;
   // How long a child whose simulated time passed the cap may take to end by itself.
   double cap_grace_seconds = 2.0;
 };
@@ -39,13 +40,12 @@ struct SessionOptions {
 struct SessionOutcome {
   std::optional<ChildExit> exit;  // nullopt when the child never started
   SessionCut cut = SessionCut::None;
-  int interrupt_signal = 0;  // SessionCut::Interrupted
-  std::string message;       // why the launcher cut the run, or could not start it
-  std::string output;        // the program's standard output, its first 64 MiB
+  std::string message;  // why the launcher cut the run, or could not start it
+  std::string output;   // the program's standard output, its first 64 MiB
   bool prompt_seen = false;
-  std::optional<ProgramFrame> frame;    // the program's map, as seen at its prompt
-  std::optional<TypedTarget> typed;     // what was typed for the program
-  std::optional<GridCell> target_cell;  // the true cell that names
+  std::optional<ProgramFrame> frame;  // the program's map, as seen at its prompt
+  std::optional<TypedTarget> typed;   // what was typed for the program
+  std::optional<Cell> target_cell;    // the true cell that names
   double wall_seconds = 0;
 };
 

@@ -5,11 +5,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "sim/launcher/launcher_options.h"
 #include "sim/report/report_walls.h"
+#include "sim/world/builtin_maze.h"
+#include "sim/world/maze_files.h"
+#include "sim/world/maze_generator.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -26,25 +28,29 @@ int main(int argc, char** argv) {
   // The same reading of the command line as maze-sim's own.
   std::vector<const char*> args{"maze-sim"};
   for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
-  const sim::ParsedCommandLine parsed =
+  const sim::Expected<sim::CommandLine> parsed =
       sim::parseCommandLine(static_cast<int>(args.size()), args.data());
-  if (parsed.kind != sim::ParsedCommandLine::Kind::Run) {
-    std::fprintf(stderr, "report-check: %s\n", parsed.text.c_str());
+  if (!parsed || parsed->help) {
+    std::fprintf(stderr, "report-check: %s\n",
+                 parsed ? parsed->help->c_str() : parsed.message().c_str());
     return 2;
   }
-  const sim::LaunchOptions& o = parsed.options;
-  sim::MazeWalls maze = sim::builtInMazeWalls();
+  const sim::LaunchOptions& o = parsed->options;
+  sim::Expected<sim::Maze> maze = sim::builtinMaze();
   if (o.maze_source == sim::MazeSource::File) {
-    auto loaded = sim::loadMazeWalls(o.maze_path);
-    if (!std::holds_alternative<sim::MazeWalls>(loaded)) {
+    maze = sim::readMazeFile(o.maze_path);
+    if (!maze) {
       std::fprintf(stderr, "report-check: cannot read the maze %s\n", o.maze_path.c_str());
       return 2;
     }
-    maze = std::get<sim::MazeWalls>(std::move(loaded));
   } else if (o.maze_source == sim::MazeSource::Generated) {
-    maze = sim::generateMazeWalls(o.generate_width, o.generate_height, o.seed);
+    maze = sim::generateMaze(o.generate_width, o.generate_height, o.run.seed);
   }
-  const sim::WallCheck check = sim::checkReportWalls(maze, o.start, o.heading, output);
+  if (!maze) {
+    std::fprintf(stderr, "report-check: %s\n", maze.message().c_str());
+    return 2;
+  }
+  const sim::WallCheck check = sim::checkReportWalls(*maze, o.run.start, o.run.heading, output);
   if (check.ok) {
     std::puts("yes");
     return 0;

@@ -12,7 +12,7 @@ namespace {
 // The drive controller's gains in thousandths. The maze program drives the motors itself
 // and never activates the controller, so only its period, threshold and debug switch
 // matter: they decide how often the counts and the pose are refreshed. Those come with the
-// calibrated robot (sim/robot_params.h says how each was found).
+// calibrated robot (sim/world/robot_params.h says how each was found).
 constexpr int kGainP = 100, kGainI = 20, kGainD = 1, kGainX = 20;
 
 void appendLine(std::string& out, const std::string& line) {

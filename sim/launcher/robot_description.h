@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sim/run/sim_config.h"
+#include "sim/world/robot_profile.h"
 
 namespace sim {
 

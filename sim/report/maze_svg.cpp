@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <stdexcept>
 
 namespace sim {
 
@@ -96,9 +95,7 @@ void path(std::string& out, const std::vector<Vec2>& points, double pitch, const
 
 }  // namespace
 
-std::string renderSvg(const MazePicture& p) {
-  if (p.maze == nullptr) throw std::invalid_argument("a picture needs a maze");
-  const Maze& maze = *p.maze;
+std::string renderSvg(const Maze& maze, const MazePicture& p) {
   const int w = maze.width();
   const int h = maze.height();
   const double cell_px = std::clamp(640.0 / std::max(w, h), 12.0, 48.0);

@@ -11,8 +11,8 @@
 
 namespace sim {
 
+// What is drawn over the maze.
 struct MazePicture {
-  const Maze* maze = nullptr;  // required
   double cell_pitch_mm = 1.0;  // to place the paths, which are in millimetres
   // The program's walls, already turned into the maze's frame; its cell (0, 0) lies on the
   // maze's cell `recorded_origin`.
@@ -26,7 +26,7 @@ struct MazePicture {
   std::string title;
 };
 
-// A standalone SVG document.
-std::string renderSvg(const MazePicture& picture);
+// A standalone SVG document: the maze's true walls and the picture over them.
+std::string renderSvg(const Maze& maze, const MazePicture& picture);
 
 }  // namespace sim

@@ -8,29 +8,29 @@ namespace sim {
 namespace {
 
 // A true offset (dx, dy) seen by a robot facing `heading`: x to its right, y ahead.
-MapCell rotateIntoMap(int dx, int dy, Compass heading) {
+MapCell rotateIntoMap(int dx, int dy, Side heading) {
   switch (heading) {
-    case Compass::N:
+    case Side::North:
       return {dx, dy};
-    case Compass::E:
+    case Side::East:
       return {-dy, dx};
-    case Compass::S:
+    case Side::South:
       return {-dx, -dy};
-    case Compass::W:
+    case Side::West:
       return {dy, -dx};
   }
   return {dx, dy};
 }
 
-GridCell rotateOutOfMap(int mx, int my, Compass heading) {
+Cell rotateOutOfMap(int mx, int my, Side heading) {
   switch (heading) {
-    case Compass::N:
+    case Side::North:
       return {mx, my};
-    case Compass::E:
+    case Side::East:
       return {my, -mx};
-    case Compass::S:
+    case Side::South:
       return {-mx, -my};
-    case Compass::W:
+    case Side::West:
       return {-my, mx};
   }
   return {mx, my};
@@ -38,11 +38,11 @@ GridCell rotateOutOfMap(int mx, int my, Compass heading) {
 
 }  // namespace
 
-std::optional<ProgramFrame> ProgramFrame::fromVisited(GridCell start, Compass heading,
-                                                      const std::vector<GridCell>& visited) {
+std::optional<ProgramFrame> ProgramFrame::fromVisited(Cell start, Side heading,
+                                                      const std::vector<Cell>& visited) {
   if (visited.empty()) return std::nullopt;
   int min_x = INT_MAX, min_y = INT_MAX, max_x = INT_MIN, max_y = INT_MIN;
-  for (GridCell c : visited) {
+  for (Cell c : visited) {
     const MapCell m = rotateIntoMap(c.x - start.x, c.y - start.y, heading);
     min_x = std::min(min_x, m.x);
     min_y = std::min(min_y, m.y);
@@ -58,17 +58,17 @@ std::optional<ProgramFrame> ProgramFrame::fromVisited(GridCell start, Compass he
   return f;
 }
 
-MapCell ProgramFrame::toMap(GridCell true_cell) const {
+MapCell ProgramFrame::toMap(Cell true_cell) const {
   const MapCell m = rotateIntoMap(true_cell.x - start_.x, true_cell.y - start_.y, heading_);
   return {m.x - origin_.x, m.y - origin_.y};
 }
 
-GridCell ProgramFrame::toTrue(MapCell map_cell) const {
-  const GridCell d = rotateOutOfMap(map_cell.x + origin_.x, map_cell.y + origin_.y, heading_);
+Cell ProgramFrame::toTrue(MapCell map_cell) const {
+  const Cell d = rotateOutOfMap(map_cell.x + origin_.x, map_cell.y + origin_.y, heading_);
   return {start_.x + d.x, start_.y + d.y};
 }
 
-Compass ProgramFrame::toTrueSide(Compass map_side) const {
+Side ProgramFrame::toTrueSide(Side map_side) const {
   return turnedClockwise(map_side, static_cast<int>(heading_));
 }
 

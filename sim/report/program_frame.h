@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "sim/world/launcher_maze.h"
+#include "sim/world/maze.h"
 
 namespace sim {
 
@@ -29,20 +29,20 @@ class ProgramFrame {
  public:
   // The frame after an exploration that visited `visited` (true cells, the start among
   // them or not); nullopt when nothing was visited.
-  static std::optional<ProgramFrame> fromVisited(GridCell start, Compass heading,
-                                                 const std::vector<GridCell>& visited);
+  static std::optional<ProgramFrame> fromVisited(Cell start, Side heading,
+                                                 const std::vector<Cell>& visited);
 
-  MapCell toMap(GridCell true_cell) const;
-  GridCell toTrue(MapCell map_cell) const;
+  MapCell toMap(Cell true_cell) const;
+  Cell toTrue(MapCell map_cell) const;
   // The true side that a side of the program's map faces (its north is the start heading).
-  Compass toTrueSide(Compass map_side) const;
+  Side toTrueSide(Side map_side) const;
 
   int mapWidth() const { return width_; }
   int mapHeight() const { return height_; }
 
  private:
-  GridCell start_;
-  Compass heading_ = Compass::N;
+  Cell start_;
+  Side heading_ = Side::North;
   MapCell origin_;  // the map's south-west cell, as an offset from the start cell
   int width_ = 0;
   int height_ = 0;

@@ -152,8 +152,8 @@ std::vector<RecordedWall> recordedWalls(const WallDrawing& d) {
   if (!d.complete) return out;
   for (int x = 0; x <= d.width; ++x) {
     for (int y = 0; y <= d.height; ++y) {
-      if (d.south(x, y)) out.push_back({x, y, Compass::S});
-      if (d.west(x, y)) out.push_back({x, y, Compass::W});
+      if (d.south(x, y)) out.push_back({x, y, Side::South});
+      if (d.west(x, y)) out.push_back({x, y, Side::West});
     }
   }
   return out;

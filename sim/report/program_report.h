@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/world/launcher_maze.h"
+#include "sim/world/maze.h"
 
 namespace sim {
 
@@ -65,7 +65,7 @@ bool endsWithLabel(std::string_view line, std::string_view label);
 struct RecordedWall {
   int x = 0;
   int y = 0;
-  Compass side = Compass::S;  // S or W
+  Side side = Side::South;  // S or W
   bool operator==(const RecordedWall&) const = default;
 };
 std::vector<RecordedWall> recordedWalls(const WallDrawing& drawing);

@@ -1,61 +1,31 @@
 #include "sim/report/report_walls.h"
 
-#include <deque>
 #include <optional>
-#include <vector>
 
 #include "sim/report/program_frame.h"
 #include "sim/report/program_report.h"
+#include "sim/world/flood_fill.h"
 
 namespace sim {
 
 namespace {
 
-using sim::Compass;
-using sim::GridCell;
-using sim::MapCell;
-
-std::vector<bool> reachableFrom(const sim::MazeWalls& maze, GridCell start) {
-  std::vector<bool> seen(static_cast<size_t>(maze.width) * maze.height, false);
-  auto at = [&](GridCell c) { return seen[static_cast<size_t>(c.x) * maze.height + c.y]; };
-  if (!maze.contains(start)) return seen;
-  std::deque<GridCell> queue{start};
-  seen[static_cast<size_t>(start.x) * maze.height + start.y] = true;
-  while (!queue.empty()) {
-    const GridCell c = queue.front();
-    queue.pop_front();
-    for (Compass side : {Compass::N, Compass::E, Compass::S, Compass::W}) {
-      const GridCell n = sim::neighbour(c, side);
-      if (maze.wall(c, side) || !maze.contains(n) || at(n)) continue;
-      seen[static_cast<size_t>(n.x) * maze.height + n.y] = true;
-      queue.push_back(n);
-    }
-  }
-  return seen;
-}
-
-std::string sideName(Compass side) {
-  return side == Compass::S ? "south" : "west";
+std::string sideName(Side side) {
+  return side == Side::South ? "south" : "west";
 }
 
 }  // namespace
 
-WallCheck checkReportWalls(const sim::MazeWalls& maze, GridCell start, Compass heading,
+WallCheck checkReportWalls(const Maze& maze, Cell start, Side heading,
                            std::string_view program_output) {
-  const std::vector<bool> reachable = reachableFrom(maze, start);
-  std::vector<GridCell> cells;
-  for (int x = 0; x < maze.width; ++x) {
-    for (int y = 0; y < maze.height; ++y) {
-      if (reachable[static_cast<size_t>(x) * maze.height + y]) cells.push_back({x, y});
-    }
-  }
-  const std::optional<sim::ProgramFrame> frame =
-      sim::ProgramFrame::fromVisited(start, heading, cells);
+  const FloodFill reach(maze, start);
+  const std::optional<ProgramFrame> frame =
+      ProgramFrame::fromVisited(start, heading, reach.cells());
   if (!frame) return {false, "the start cell is outside the maze"};
 
-  const sim::ProgramReport report = sim::parseProgramReport(program_output);
+  const ProgramReport report = parseProgramReport(program_output);
   if (!report.has_walls || !report.walls.complete) return {false, "no complete wall drawing"};
-  const sim::WallDrawing& walls = report.walls;
+  const WallDrawing& walls = report.walls;
   const int width = frame->mapWidth();
   const int height = frame->mapHeight();
   if (walls.width != width || walls.height != height) {
@@ -66,20 +36,19 @@ WallCheck checkReportWalls(const sim::MazeWalls& maze, GridCell start, Compass h
 
   auto reachableAt = [&](MapCell m) {
     if (m.x < 0 || m.y < 0 || m.x >= width || m.y >= height) return false;
-    const GridCell t = frame->toTrue(m);
-    return maze.contains(t) && reachable[static_cast<size_t>(t.x) * maze.height + t.y];
+    return reach.reaches(frame->toTrue(m));
   };
-  auto expectedWall = [&](MapCell m, Compass side, MapCell other) {
+  auto expectedWall = [&](MapCell m, Side side, MapCell other) {
     if (reachableAt(m)) return maze.wall(frame->toTrue(m), frame->toTrueSide(side));
     if (reachableAt(other)) {
-      return maze.wall(frame->toTrue(other), frame->toTrueSide(sim::turnedClockwise(side, 2)));
+      return maze.wall(frame->toTrue(other), frame->toTrueSide(opposite(side)));
     }
     return false;
   };
 
   int differing = 0;
   std::string first;
-  auto compare = [&](int x, int y, Compass side, bool drawn, MapCell other) {
+  auto compare = [&](int x, int y, Side side, bool drawn, MapCell other) {
     const bool expected = expectedWall({x, y}, side, other);
     if (drawn == expected) return;
     if (differing++ == 0) {
@@ -89,8 +58,8 @@ WallCheck checkReportWalls(const sim::MazeWalls& maze, GridCell start, Compass h
   };
   for (int x = 0; x <= width; ++x) {
     for (int y = 0; y <= height; ++y) {
-      if (x < width) compare(x, y, Compass::S, walls.south(x, y), {x, y - 1});
-      if (y < height) compare(x, y, Compass::W, walls.west(x, y), {x - 1, y});
+      if (x < width) compare(x, y, Side::South, walls.south(x, y), {x, y - 1});
+      if (y < height) compare(x, y, Side::West, walls.west(x, y), {x - 1, y});
     }
   }
   if (differing == 0) return {true, ""};

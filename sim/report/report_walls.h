@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "sim/world/launcher_maze.h"
+#include "sim/world/maze.h"
 
 namespace sim {
 
@@ -18,7 +18,7 @@ struct WallCheck {
 // An edge of the map must be a wall exactly when it is a true wall beside a cell reachable
 // from `start`; between two cells the robot could not reach nothing is known, so it must be
 // open. The map must have the size of the reachable part in the program's frame.
-WallCheck checkReportWalls(const sim::MazeWalls& maze, sim::GridCell start, sim::Compass heading,
+WallCheck checkReportWalls(const Maze& maze, Cell start, Side heading,
                            std::string_view program_output);
 
 }  // namespace sim

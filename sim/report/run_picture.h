@@ -6,17 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "sim/core/expected.h"
 #include "sim/report/program_frame.h"
 #include "sim/report/program_report.h"
-#include "sim/world/launcher_maze.h"
+#include "sim/world/maze.h"
 
 namespace sim {
 
 // A wall on one side of a true cell. The cell may lie just outside the maze when the
 // program recorded a wall beyond its border.
 struct CellSide {
-  GridCell cell;
-  Compass side = Compass::N;
+  Cell cell;
+  Side side = Side::North;
   bool operator==(const CellSide&) const = default;
 };
 
@@ -26,14 +27,14 @@ struct PathPoint {
 };
 
 struct RunPicture {
-  MazeWalls maze;
+  Maze maze;
   double cell_pitch_mm = 180.0;  // the contest cell pitch, for placing the paths
   std::vector<CellSide> recorded_walls;
   std::vector<PathPoint> true_path;
   std::vector<PathPoint> odometry_path;
-  GridCell start;
-  Compass heading = Compass::N;
-  std::optional<GridCell> target;
+  Cell start;
+  Side heading = Side::North;
+  std::optional<Cell> target;
 };
 
 // The program's recorded walls, turned into the true frame.
@@ -45,6 +46,6 @@ std::vector<CellSide> recordedWallsInTrueFrame(const WallDrawing& drawing,
 void readPathsFromTrace(const std::string& trace_path, RunPicture& picture);
 
 // Writes the picture as SVG.
-bool writeRunPicture(const RunPicture& picture, const std::string& path, std::string* error);
+Expected<void> writeRunPicture(const RunPicture& picture, const std::string& path);
 
 }  // namespace sim

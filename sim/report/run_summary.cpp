@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 namespace sim {
 
 namespace {
 
-std::string cellText(const std::optional<GridCell>& c) {
+std::string cellText(const std::optional<Cell>& c) {
   return c ? std::to_string(c->x) + "," + std::to_string(c->y) : "none";
 }
 
@@ -19,7 +21,7 @@ std::string seconds3(double s) {
 
 }  // namespace
 
-nlohmann::json summaryJson(const RunSummary& s) {
+std::string summaryText(const RunSummary& s) {
   nlohmann::json j;
   j["seed"] = s.seed;
   j["io"] = s.io;
@@ -36,7 +38,7 @@ nlohmann::json summaryJson(const RunSummary& s) {
   j["target_reached"] = s.target_reached;
   j["aborted"] = s.aborted ? nlohmann::json(*s.aborted) : nlohmann::json(nullptr);
   j["motors_at_end"] = {s.motor_left, s.motor_right};
-  return j;
+  return j.dump(2) + "\n";
 }
 
 std::string summaryStatusLine(const RunSummary& s) {
@@ -51,15 +53,12 @@ std::string summaryStatusLine(const RunSummary& s) {
          " aborted=" + s.abort_tag + "\n";
 }
 
-bool writeSummaryFile(const RunSummary& s, const std::string& path, std::string* error) {
+Expected<void> writeSummaryFile(const RunSummary& s, const std::string& path) {
   std::ofstream out(path, std::ios::trunc);
-  out << summaryJson(s).dump(2) << '\n';
+  out << summaryText(s);
   out.close();
-  if (!out) {
-    if (error) *error = "cannot write the summary " + path;
-    return false;
-  }
-  return true;
+  if (!out) return Error{"cannot write the summary " + path};
+  return {};
 }
 
 }  // namespace sim

@@ -6,9 +6,8 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "sim/world/launcher_maze.h"
+#include "sim/core/expected.h"
+#include "sim/world/maze.h"
 
 namespace sim {
 
@@ -22,8 +21,8 @@ struct RunSummary {
   double sim_seconds = 0;
   double wall_seconds = 0;
   int exit_status = 0;
-  GridCell final_cell;
-  std::optional<GridCell> target_cell;
+  Cell final_cell;
+  std::optional<Cell> target_cell;
   bool target_reached = false;
   std::optional<std::string> aborted;  // why the run was cut short
   std::string abort_tag = "none";      // the same in one word, for the status line
@@ -31,8 +30,10 @@ struct RunSummary {
   int motor_right = 0;
 };
 
-nlohmann::json summaryJson(const RunSummary& s);
+// The summary file: a JSON object of the fields above (target_cell and aborted null when
+// there are none; the motors as motors_at_end).
+std::string summaryText(const RunSummary& s);
 std::string summaryStatusLine(const RunSummary& s);  // "maze-sim: key=value ...\n"
-bool writeSummaryFile(const RunSummary& s, const std::string& path, std::string* error);
+Expected<void> writeSummaryFile(const RunSummary& s, const std::string& path);
 
 }  // namespace sim

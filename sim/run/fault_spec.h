@@ -19,8 +19,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "sim/core/expected.h"
 
 namespace sim {
 
@@ -49,13 +50,16 @@ struct Fault {
   bool operator==(const Fault&) const = default;
 };
 
-// The fault a SPEC names, or nothing with what is wrong in `error`.
-std::optional<Fault> parseFault(const std::string& spec, std::string* error);
+// The fault a SPEC names, or what is wrong with it ("bad fault 'SPEC': ..."). The one
+// reading of a spec: the command line checks with it and keeps what it read, and the run
+// configuration reads its own written form back with it.
+Expected<Fault> parseFault(const std::string& spec);
+
+// The SPEC of a fault, as parseFault reads it back: parseFault(formatFault(f)) gives f for
+// every fault parseFault gives.
+std::string formatFault(const Fault& fault);
 
 // Which robot a fault applies to: 0 both, 7 only the IO-board robot, 8 only the direct-wired.
 int faultIoVersion(FaultKind kind);
-
-// The seed of a fault's own generator: the run seed and the fault's place on the command line.
-uint64_t faultSeed(uint64_t run_seed, int index);
 
 }  // namespace sim

@@ -1,46 +1,35 @@
 // Start-up of the control program on the simulated robot. Linked only into
-// maze-sim-program: before the program's main runs, it builds the world, the simulated
-// machine and, for the IO-board robot, the IO board from the launcher's run configuration,
-// and installs the machine behind the platform calls. The program itself is unchanged.
-//
-// While the program runs it publishes its figures to the launcher's status block and writes
-// the trace, every 10 ms of simulated time; the last figures go out at exit.
-#include <time.h>
+// maze-sim-program: before the program's main runs, it reads the launcher's run
+// configuration, builds the simulated robot, installs its machine behind the platform calls
+// and registers on the machine's clock what happens to the run in simulated time: the
+// faults, the status and trace every 10 ms, the pacing, a stop signal and the time cap.
+// The program itself is unchanged; the last figures go out at its exit.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "robot/8-vomega.h"
+#include "sim/core/clock_events.h"
 #include "sim/core/exit_status.h"
-#include "sim/core/gaussian_noise.h"
-#include "sim/devices/io_board.h"
-#include "sim/devices/machine.h"
+#include "sim/core/expected.h"
+#include "sim/run/fault_injector.h"
 #include "sim/run/fault_spec.h"
+#include "sim/run/pacing.h"
+#include "sim/run/program_pose_probe.h"
 #include "sim/run/run_status.h"
 #include "sim/run/sim_config.h"
+#include "sim/run/simulated_robot.h"
+#include "sim/run/status_publisher.h"
 #include "sim/run/trace_writer.h"
-#include "sim/world/launcher_maze.h"
-#include "sim/world/maze.h"
-#include "sim/world/robot_choice.h"
-#include "sim/world/robot_world.h"
 
 namespace sim {
 namespace {
-
-constexpr int64_t kSamplePeriodNs = 10'000'000;  // one trace line and status update per 10 ms
-
-Side sideOf(Compass c) {
-  constexpr Side kSides[] = {Side::North, Side::East, Side::South, Side::West};
-  return kSides[static_cast<int>(c)];
-}
 
 [[noreturn]] void failStart(const std::string& why) {
   std::fprintf(stderr, "maze-sim: the simulated robot cannot start: %s\n", why.c_str());
@@ -48,279 +37,91 @@ Side sideOf(Compass c) {
   _exit(kExitInternal);
 }
 
-MachineConfig machineConfigFor(const RunConfig& config) {
-  MachineConfig m;
-  m.wiring = config.io_version == 7 ? Wiring::IoBoard : Wiring::DirectWired;
-  m.seed = config.seed;
-  m.tof.noise_sd_mm = config.robot == RobotProfile::Ideal ? 0.0 : realisticNoise().range_sd_mm;
-  return m;
+template <typename T>
+T orFail(Expected<T> result) {
+  if (!result) failStart(result.message());
+  return std::move(*result);
 }
 
-int clampDuty(int v) {
-  return std::clamp(v, 0, 100);
+// No trace when none was asked for.
+Expected<std::unique_ptr<TraceWriter>> openTrace(const std::string& path) {
+  if (path.empty()) return std::unique_ptr<TraceWriter>();
+  return TraceWriter::open(path);
 }
 
-// A stop signal raised in the program at a simulated time, as a user or a supervisor would
-// send it. It is raised inside whatever seam call passes that time, so the program's handler
-// runs there, between two of its instructions, as a real signal would.
-class ScheduledSignal : public TimedEvents {
- public:
-  ScheduledSignal(int signal_number, double at_seconds)
-      : signal_(signal_number), at_ns_(static_cast<int64_t>(std::llround(at_seconds * 1e9))) {}
+int64_t nanoseconds(double seconds) {
+  return static_cast<int64_t>(std::llround(seconds * 1e9));
+}
 
-  int64_t nextEventNs() const override { return raised_ ? -1 : at_ns_; }
-  void runEvents(int64_t t_ns) override {
-    if (raised_ || t_ns < at_ns_) return;
-    raised_ = true;
-    std::raise(signal_);
+// The simulated robot and what happens to it in simulated time, alive for the whole process.
+class ProgramRun {
+ public:
+  explicit ProgramRun(const RunConfig& config)
+      : robot_(config),
+        status_(orFail(RunStatusMap::openFromEnvironment())),
+        publisher_(status_.status(), robot_.world(), programPose,
+                   orFail(openTrace(config.trace_path)), config.trace_path),
+        faults_(orFail(FaultInjector::create(config.faults, config.seed, robot_.faultTargets()))),
+        max_sim_seconds_(config.max_sim_seconds) {
+    VirtualClock& clock = robot_.machine().clock();
+    faults_->arm(clock);
+    events_.push_back(std::make_unique<PeriodicEvent>(clock.now(), StatusPublisher::kPeriodNs,
+                                                      [this](int64_t t) { publisher_.sample(t); }));
+    clock.addEvents(*events_.back(), EventOrder::Observers);
+    if (config.paced_factor > 0) {
+      pacer_ = std::make_unique<Pacer>(config.paced_factor);
+      events_.push_back(std::make_unique<PeriodicEvent>(clock.now(), StatusPublisher::kPeriodNs,
+                                                        [this](int64_t t) { pacer_->pace(t); }));
+      clock.addEvents(*events_.back(), EventOrder::Pacing);
+    }
+    events_.push_back(std::make_unique<OneShotEvent>(nanoseconds(config.max_sim_seconds),
+                                                     [this] { timeCapReached(); }));
+    clock.addEvents(*events_.back(), EventOrder::TimeCap);
+    if (config.signal_number != 0) {
+      // Raised inside whatever seam call passes that time, so the program's handler runs
+      // there, between two of its instructions, as a real signal would.
+      const int signal_number = config.signal_number;
+      events_.push_back(std::make_unique<OneShotEvent>(
+          nanoseconds(config.signal_at_seconds), [signal_number] { std::raise(signal_number); }));
+      clock.addEvents(*events_.back(), EventOrder::Deliveries);
+    }
   }
+
+  Machine& machine() { return robot_.machine(); }
+
+  void finish() { publisher_.finish(robot_.machine().clock().now()); }
 
  private:
-  int signal_;
-  int64_t at_ns_;
-  bool raised_ = false;
-};
-
-// The simulated robot and its bookkeeping, alive for the whole process.
-class SimulatedRobot {
- public:
-  explicit SimulatedRobot(RunConfig config)
-      : config_(std::move(config)),
-        params_(simulatedRobot(config_.io_version, config_.robot)),
-        world_(mazeOf(config_.maze), params_, config_.robot,
-               StartPose{{config_.start.x, config_.start.y}, sideOf(config_.heading)},
-               config_.seed),
-        machine_(world_, machineConfigFor(config_)),
-        range_noise_(GaussianNoise::deriveSeed(config_.seed, 0x10b0a2d)) {
-    std::string error;
-    status_ = RunStatusMap::openFromEnvironment(&error);
-    if (!status_) failStart(error);
-    if (!config_.trace_path.empty()) {
-      trace_ = std::make_unique<TraceWriter>(config_.trace_path);
-      if (!trace_->ok()) failStart("cannot write the trace " + config_.trace_path);
-    }
-    if (config_.io_version == 7) connectIoBoard();
-    scheduleFaults();
-    machine_.clock().setSampler(kSamplePeriodNs, [this](int64_t t_ns) { sample(t_ns); });
-    const auto cap_ns = static_cast<int64_t>(config_.max_sim_seconds * 1e9);
-    machine_.clock().setTimeLimit(cap_ns, [this] { timeCapReached(); });
-    if (config_.signal_number != 0) {
-      signal_ = std::make_unique<ScheduledSignal>(config_.signal_number, config_.signal_at_seconds);
-      machine_.clock().addEvents(*signal_);
-    }
-    clock_gettime(CLOCK_MONOTONIC, &wall_start_);
-  }
-
-  Machine& machine() { return machine_; }
-
-  // The last figures, and the sign for the launcher that they are complete.
-  void finish() {
-    publish(machine_.clock().now());
-    if (trace_) trace_->flush();
-    status_->status().finished.store(1);
-  }
-
- private:
-  void connectIoBoard() {
-    board_ = std::make_unique<IoBoard>();
-    board_->setMotorSink([this](const MotorCommand& c) {
-      if (c.kind != MotorCommand::Kind::Drive || (c.motor != 1 && c.motor != 2)) return;
-      const Wheel wheel = c.motor == 1 ? Wheel::Left : Wheel::Right;
-      world_.setMotorDuty(wheel, clampDuty(c.value), clampDuty(-c.value));
-    });
-    // The board counts each wheel's quadrature position in 16 bits.
-    board_->setEncoderSource([this](int encoder) -> int16_t {
-      if (encoder != 1 && encoder != 2) return 0;
-      const int64_t position = world_.pulsePosition(encoder == 1 ? Wheel::Left : Wheel::Right);
-      return static_cast<int16_t>(static_cast<uint16_t>(position & 0xFFFF));
-    });
-    // The board's sensors report millimetres, with the profile's reading noise.
-    board_->setDistanceSource([this](int sensor) {
-      if (sensor < 1 || sensor > 4) return 0;
-      const double sd = config_.robot == RobotProfile::Ideal ? 0.0 : realisticNoise().range_sd_mm;
-      double mm = world_.rangeMm(static_cast<RangeSensor>(sensor - 1)) +
-                  (sd > 0 ? range_noise_.sample(sd) : 0.0);
-      if (board_noise_) mm += board_noise_->sample(board_noise_sd_);
-      return static_cast<int>(std::lround(std::clamp(mm, 0.0, 999999.0)));
-    });
-    machine_.attachSerialDevice(config_.io_board_path, *board_);
-  }
-
-  // ---- Faults on request: each starts (and a gone board comes back) at its time ----
-  struct ScheduledFault {
-    Fault fault;
-    uint64_t seed;
-    bool started = false;
-    bool ended = false;
-  };
-
-  void scheduleFaults() {
-    for (size_t i = 0; i < config_.faults.size(); ++i) {
-      std::string why;
-      const std::optional<Fault> f = parseFault(config_.faults[i], &why);
-      if (!f) failStart(why);
-      faults_.push_back({*f, faultSeed(config_.seed, static_cast<int>(i))});
-    }
-    applyDueFaults(0);  // those from time 0 are in place before the program's first call
-  }
-
-  void applyDueFaults(int64_t t_ns) {
-    const double t_s = static_cast<double>(t_ns) / 1e9;
-    for (ScheduledFault& s : faults_) {
-      if (!s.started && t_s >= s.fault.from_s) {
-        s.started = true;
-        startFault(s);
-      }
-      if (s.started && !s.ended && s.fault.until_s >= 0 && t_s >= s.fault.until_s) {
-        s.ended = true;
-        machine_.serial().setPresent(config_.io_board_path, true);
-      }
-    }
-  }
-
-  Pcf8574& expanderAt(int address) {
-    if (address == kTofShutdownPortAddress) return machine_.tofShutdownPort();
-    if (address == kCounterControlPortAddress) return machine_.counterControlPort();
-    return machine_.counterDataPort();
-  }
-
-  void startFault(const ScheduledFault& s) {
-    const Fault& f = s.fault;
-    const Wheel wheel = f.wheel == 0 ? Wheel::Left : Wheel::Right;
-    switch (f.kind) {
-      case FaultKind::TofFail:
-        machine_.tof(static_cast<RangeSensor>(f.sensor)).setAnswering(false);
-        break;
-      case FaultKind::TofTimeout:
-        for (int i = 0; i < 4; ++i) {
-          machine_.tof(static_cast<RangeSensor>(i))
-              .setTimeoutRate(f.amount, GaussianNoise::deriveSeed(s.seed, i));
-        }
-        break;
-      case FaultKind::Noise:
-        for (int i = 0; i < 4; ++i) machine_.tof(static_cast<RangeSensor>(i)).setNoiseSd(f.amount);
-        board_noise_sd_ = f.amount;
-        board_noise_.emplace(s.seed);
-        break;
-      case FaultKind::I2cDead:
-        expanderAt(f.address).setAnswering(false);
-        break;
-      case FaultKind::WheelStall:
-        world_.setWheelStalled(wheel, true);
-        break;
-      case FaultKind::WheelSlip:
-        world_.setWheelGround(wheel, 1.0 - f.amount);
-        break;
-      case FaultKind::BoardRefuse:
-        board_->setProbeAnswer(ProbeAnswer::Refuse);
-        break;
-      case FaultKind::BoardSilent:
-        board_->setProbeAnswer(ProbeAnswer::Silent);
-        break;
-      case FaultKind::BoardGarbage:
-        board_->setGarbageRate(f.amount, s.seed);
-        break;
-      case FaultKind::BoardGone:
-        machine_.serial().setPresent(config_.io_board_path, false);
-        break;
-    }
-  }
-
-  void sample(int64_t t_ns) {
-    applyDueFaults(t_ns);
-    publish(t_ns);
-    if (trace_) trace_->write(traceSample(t_ns));
-    if (config_.paced_factor > 0) pace(t_ns);
-  }
-
-  void publish(int64_t t_ns) {
-    RunStatus& s = status_->status();
-    s.sim_time_ns.store(static_cast<uint64_t>(t_ns));
-    const auto& entered = world_.cellsEntered();
-    for (; cells_published_ < entered.size(); ++cells_published_) {
-      s.markVisited({entered[cells_published_].x, entered[cells_published_].y});
-    }
-    s.moves.store(static_cast<uint32_t>(world_.moves().size()));
-    s.collisions.store(static_cast<uint32_t>(world_.collisions().size()));
-    const Cell at = world_.cell();
-    s.final_x.store(at.x);
-    s.final_y.store(at.y);
-    s.motor_left.store(world_.netDuty(Wheel::Left));
-    s.motor_right.store(world_.netDuty(Wheel::Right));
-  }
-
-  TraceSample traceSample(int64_t t_ns) const {
-    TraceSample s;
-    s.time_ns = t_ns;
-    const Pose pose = world_.pose();
-    s.true_x_mm = pose.x_mm;
-    s.true_y_mm = pose.y_mm;
-    s.true_heading_deg = pose.heading_rad * 180.0 / M_PI;
-    // The odometry as the program's drive controller keeps it (zero until it starts).
-    if (VWInitialised.load() != 0) {
-      s.odo_x_mm = rx.load();
-      s.odo_y_mm = ry.load();
-      s.odo_heading_deg = rphi.load();
-    }
-    s.motor_left = world_.netDuty(Wheel::Left);
-    s.motor_right = world_.netDuty(Wheel::Right);
-    s.front_mm = static_cast<int>(std::lround(world_.rangeMm(RangeSensor::Front)));
-    s.left_mm = static_cast<int>(std::lround(world_.rangeMm(RangeSensor::Left)));
-    s.right_mm = static_cast<int>(std::lround(world_.rangeMm(RangeSensor::Right)));
-    return s;
-  }
-
-  // Sleeps so that simulated time runs paced_factor times wall time; what is simulated
-  // stays the same.
-  void pace(int64_t t_ns) {
-    const auto wall_ns = static_cast<int64_t>(static_cast<double>(t_ns) / config_.paced_factor);
-    timespec due = wall_start_;
-    const int64_t total = static_cast<int64_t>(due.tv_nsec) + wall_ns;
-    due.tv_sec += static_cast<time_t>(total / 1'000'000'000);
-    due.tv_nsec = static_cast<long>(total % 1'000'000'000);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) != 0) {
-    }
-  }
-
   [[noreturn]] void timeCapReached() {
-    status_->status().abort_code.store(static_cast<uint32_t>(AbortCode::SimTimeCap));
+    status_.status().abort_code.store(static_cast<uint32_t>(AbortCode::SimTimeCap));
     finish();
     std::fflush(nullptr);
     std::fprintf(stderr, "maze-sim: the run reached the simulated-time cap of %.0f s\n",
-                 config_.max_sim_seconds);
+                 max_sim_seconds_);
     _exit(kExitTimeCap);
   }
 
-  RunConfig config_;
-  RobotParams params_;
-  RobotWorld world_;
-  Machine machine_;
-  std::unique_ptr<IoBoard> board_;
-  std::unique_ptr<ScheduledSignal> signal_;
-  GaussianNoise range_noise_;
-  std::optional<RunStatusMap> status_;
-  std::unique_ptr<TraceWriter> trace_;
-  size_t cells_published_ = 0;
-  std::vector<ScheduledFault> faults_;
-  std::optional<GaussianNoise> board_noise_;  // the noise fault's, on the IO board's readings
-  double board_noise_sd_ = 0.0;
-  timespec wall_start_{};
+  SimulatedRobot robot_;
+  RunStatusMap status_;
+  StatusPublisher publisher_;
+  std::unique_ptr<FaultInjector> faults_;
+  std::unique_ptr<Pacer> pacer_;
+  std::vector<std::unique_ptr<TimedEvents>> events_;
+  double max_sim_seconds_;
 };
 
-SimulatedRobot* g_robot = nullptr;  // owned for the whole process; never destroyed
+ProgramRun* g_run = nullptr;  // owned for the whole process; never destroyed
 
 void finishAtExit() {
-  if (g_robot != nullptr) g_robot->finish();
+  if (g_run != nullptr) g_run->finish();
 }
 
 // Runs before main: the program's first platform call finds the machine in place.
 const bool g_booted = [] {
-  std::string error;
-  std::optional<RunConfig> config = readRunConfigFromEnvironment(&error);
-  if (!config) failStart(error);
+  const RunConfig config = orFail(readRunConfigFromEnvironment());
   // Never destroyed: the program may still call the platform from its own exit handlers.
-  g_robot = new SimulatedRobot(std::move(*config));
-  installMachine(&g_robot->machine());
+  g_run = new ProgramRun(config);
+  installMachine(&g_run->machine());
   std::atexit(finishAtExit);
   return true;
 }();

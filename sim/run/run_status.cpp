@@ -15,32 +15,29 @@ namespace sim {
 
 namespace {
 
-bool inBitmap(GridCell c) {
+bool inBitmap(Cell c) {
   return c.x >= 0 && c.y >= 0 && c.x < RunStatus::kBitmapSide && c.y < RunStatus::kBitmapSide;
 }
 
-std::string errnoText(const std::string& what, const std::string& path) {
-  return what + " " + path + ": " + std::strerror(errno);
+Error errnoError(const std::string& what, const std::string& path) {
+  return Error{what + " " + path + ": " + std::strerror(errno)};
 }
 
-RunStatus* mapFile(int fd, std::string* error, const std::string& path) {
+// The mapping, or null with errno set.
+RunStatus* mapFile(int fd) {
   void* p = mmap(nullptr, sizeof(RunStatus), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (p == MAP_FAILED) {
-    if (error) *error = errnoText("cannot map the run status", path);
-    return nullptr;
-  }
-  return static_cast<RunStatus*>(p);
+  return p == MAP_FAILED ? nullptr : static_cast<RunStatus*>(p);
 }
 
 }  // namespace
 
-void RunStatus::markVisited(GridCell c) {
+void RunStatus::markVisited(Cell c) {
   if (!inBitmap(c)) return;
   const int bit = c.x * kBitmapSide + c.y;
   visited[bit / 32].fetch_or(1u << (bit % 32));
 }
 
-bool RunStatus::isVisited(GridCell c) const {
+bool RunStatus::isVisited(Cell c) const {
   if (!inBitmap(c)) return false;
   const int bit = c.x * kBitmapSide + c.y;
   return (visited[bit / 32].load() >> (bit % 32) & 1u) != 0;
@@ -52,21 +49,21 @@ int RunStatus::visitedCount() const {
   return n;
 }
 
-std::optional<RunStatusMap> RunStatusMap::create(const std::string& path, GridCell start,
-                                                 std::string* error) {
+Expected<RunStatusMap> RunStatusMap::create(const std::string& path, Cell start) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    if (error) *error = errnoText("cannot create the run status", path);
-    return std::nullopt;
-  }
+  if (fd < 0) return errnoError("cannot create the run status", path);
   if (ftruncate(fd, sizeof(RunStatus)) != 0) {
-    if (error) *error = errnoText("cannot size the run status", path);
+    const Error error = errnoError("cannot size the run status", path);
     close(fd);
-    return std::nullopt;
+    return error;
   }
-  RunStatus* raw = mapFile(fd, error, path);
+  RunStatus* raw = mapFile(fd);
+  const int map_errno = errno;
   close(fd);
-  if (raw == nullptr) return std::nullopt;
+  if (raw == nullptr) {
+    errno = map_errno;
+    return errnoError("cannot map the run status", path);
+  }
   RunStatus* s = new (raw) RunStatus;
   s->sim_time_ns.store(0);
   s->moves.store(0);
@@ -85,37 +82,33 @@ std::optional<RunStatusMap> RunStatusMap::create(const std::string& path, GridCe
   return RunStatusMap(s);
 }
 
-std::optional<RunStatusMap> RunStatusMap::open(const std::string& path, std::string* error) {
+Expected<RunStatusMap> RunStatusMap::open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = errnoText("cannot open the run status", path);
-    return std::nullopt;
-  }
+  if (fd < 0) return errnoError("cannot open the run status", path);
   struct stat st {};
   if (fstat(fd, &st) != 0 || st.st_size != static_cast<off_t>(sizeof(RunStatus))) {
-    if (error) *error = "the run status " + path + " has the wrong size";
     close(fd);
-    return std::nullopt;
+    return Error{"the run status " + path + " has the wrong size"};
   }
-  RunStatus* s = mapFile(fd, error, path);
+  RunStatus* s = mapFile(fd);
+  const int map_errno = errno;
   close(fd);
-  if (s == nullptr) return std::nullopt;
+  if (s == nullptr) {
+    errno = map_errno;
+    return errnoError("cannot map the run status", path);
+  }
   RunStatusMap map(s);
   if (s->magic.load() != RunStatus::kMagic ||
       s->layout_version.load() != RunStatus::kLayoutVersion) {
-    if (error) *error = "the run status " + path + " has another layout";
-    return std::nullopt;
+    return Error{"the run status " + path + " has another layout"};
   }
   return map;
 }
 
-std::optional<RunStatusMap> RunStatusMap::openFromEnvironment(std::string* error) {
+Expected<RunStatusMap> RunStatusMap::openFromEnvironment() {
   const char* path = std::getenv(kStatusEnvVar);
-  if (path == nullptr || path[0] == '\0') {
-    if (error) *error = std::string(kStatusEnvVar) + " is not set";
-    return std::nullopt;
-  }
-  return open(path, error);
+  if (path == nullptr || path[0] == '\0') return Error{std::string(kStatusEnvVar) + " is not set"};
+  return open(path);
 }
 
 RunStatusMap::RunStatusMap(RunStatusMap&& other) noexcept : status_(other.status_) {

@@ -6,10 +6,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
 #include <string>
 
-#include "sim/world/launcher_maze.h"
+#include "sim/core/expected.h"
+#include "sim/world/maze.h"
 
 namespace sim {
 
@@ -20,8 +20,8 @@ enum class AbortCode : uint32_t { None = 0, SimTimeCap = 1, InternalFault = 2 };
 
 struct RunStatus {
   static constexpr uint32_t kMagic = 0x4d535453;  // "STSM"
-  static constexpr uint32_t kLayoutVersion = 1;
-  static constexpr int kBitmapSide = kMaxMazeSide;
+  static constexpr uint32_t kLayoutVersion = 2;
+  static constexpr int kBitmapSide = Maze::kMaxSide;
   static constexpr int kBitmapWords = kBitmapSide * kBitmapSide / 32;
 
   std::atomic<uint32_t> magic;
@@ -37,8 +37,8 @@ struct RunStatus {
   std::atomic<uint32_t> finished;               // 1 once the machine has written its last figures
   std::atomic<uint32_t> visited[kBitmapWords];  // bit of cell (x, y) at x * kBitmapSide + y
 
-  void markVisited(GridCell c);
-  bool isVisited(GridCell c) const;
+  void markVisited(Cell c);
+  bool isVisited(Cell c) const;
   int visitedCount() const;
   double simSeconds() const { return static_cast<double>(sim_time_ns.load()) * 1e-9; }
 };
@@ -51,12 +51,11 @@ static_assert(std::atomic<uint64_t>::is_always_lock_free &&
 class RunStatusMap {
  public:
   // Launcher side: creates the file, maps it and sets every field to its start value.
-  static std::optional<RunStatusMap> create(const std::string& path, GridCell start,
-                                            std::string* error);
+  static Expected<RunStatusMap> create(const std::string& path, Cell start);
   // Machine side: maps a file the launcher created.
-  static std::optional<RunStatusMap> open(const std::string& path, std::string* error);
+  static Expected<RunStatusMap> open(const std::string& path);
   // Machine side: maps the file named by MAZE_SIM_STATUS.
-  static std::optional<RunStatusMap> openFromEnvironment(std::string* error);
+  static Expected<RunStatusMap> openFromEnvironment();
 
   RunStatusMap(RunStatusMap&& other) noexcept;
   RunStatusMap& operator=(RunStatusMap&& other) noexcept;

@@ -3,23 +3,16 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
 #include "sim/run/fault_spec.h"
+#include "sim/world/maze_files.h"
 
 namespace sim {
-
-char compassLetter(Compass c) {
-  return "NESW"[static_cast<int>(c)];
-}
-
-std::optional<Compass> compassFromLetter(const std::string& letter) {
-  if (letter == "N") return Compass::N;
-  if (letter == "E") return Compass::E;
-  if (letter == "S") return Compass::S;
-  if (letter == "W") return Compass::W;
-  return std::nullopt;
-}
 
 std::optional<int> stopSignalFromName(const std::string& name) {
   if (name == "INT") return SIGINT;
@@ -28,12 +21,21 @@ std::optional<int> stopSignalFromName(const std::string& name) {
   return std::nullopt;
 }
 
-void to_json(nlohmann::json& j, const RunConfig& c) {
-  j = nlohmann::json{
+namespace {
+
+std::vector<std::string> faultSpecs(const std::vector<Fault>& faults) {
+  std::vector<std::string> specs;
+  for (const Fault& f : faults) specs.push_back(formatFault(f));
+  return specs;
+}
+
+nlohmann::json toJson(const RunConfig& c) {
+  nlohmann::json j{
       // Walls as in the binary maze format: one entry per cell, x * height + y.
-      {"maze", {{"width", c.maze.width}, {"height", c.maze.height}, {"cells", c.maze.cells}}},
+      {"maze",
+       {{"width", c.maze.width()}, {"height", c.maze.height()}, {"cells", cellWallBytes(c.maze)}}},
       {"start", {c.start.x, c.start.y}},
-      {"heading", std::string(1, compassLetter(c.heading))},
+      {"heading", std::string(1, sideLetter(c.heading))},
       {"io", c.io_version},
       {"robot", profileName(c.robot)},
       {"seed", c.seed},
@@ -41,14 +43,13 @@ void to_json(nlohmann::json& j, const RunConfig& c) {
       {"max_sim_seconds", c.max_sim_seconds},
       {"paced", c.paced_factor},
       {"io_board", {{"name", c.io_board_name}, {"path", c.io_board_path}}},
-      {"faults", c.faults},
+      {"faults", faultSpecs(c.faults)},
   };
   if (c.signal_number != 0) {
     j["signal"] = {{"number", c.signal_number}, {"at_seconds", c.signal_at_seconds}};
   }
+  return j;
 }
-
-namespace {
 
 // An integer field within the range of T. The library's own conversion would cast a
 // fractional or out-of-range number, which is undefined for a floating value.
@@ -66,29 +67,29 @@ T integerField(const nlohmann::json& value, const char* what) {
   return value.get<T>();
 }
 
-}  // namespace
-
-void from_json(const nlohmann::json& j, RunConfig& c) {
+// The library's accessors throw on a missing field or a wrong type, and so does each check
+// here; parseRunConfig turns every one into the message, so nothing leaves this file.
+RunConfig fromJson(const nlohmann::json& j) {
   RunConfig r;
   const auto& maze = j.at("maze");
-  r.maze.width = integerField<int>(maze.at("width"), "maze width");
-  r.maze.height = integerField<int>(maze.at("height"), "maze height");
-  if (r.maze.width < 1 || r.maze.height < 1 || r.maze.width > kMaxMazeSide ||
-      r.maze.height > kMaxMazeSide) {
+  const int width = integerField<int>(maze.at("width"), "maze width");
+  const int height = integerField<int>(maze.at("height"), "maze height");
+  if (width < 1 || height < 1 || width > Maze::kMaxSide || height > Maze::kMaxSide) {
     throw std::invalid_argument("maze size out of range");
   }
   const auto& cells = maze.at("cells");
   if (!cells.is_array()) throw std::invalid_argument("maze cells are not a list");
-  r.maze.cells.clear();
-  for (const auto& cell : cells) r.maze.cells.push_back(integerField<uint8_t>(cell, "maze cell"));
-  if (r.maze.cells.size() != static_cast<size_t>(r.maze.width) * r.maze.height) {
+  std::vector<uint8_t> bytes;
+  for (const auto& cell : cells) bytes.push_back(integerField<uint8_t>(cell, "maze cell"));
+  if (bytes.size() != static_cast<size_t>(width) * height) {
     throw std::invalid_argument("maze cells do not match its size");
   }
+  r.maze = mazeFromCellWallBytes(width, height, bytes);
   const auto& start = j.at("start");
   if (!start.is_array() || start.size() != 2) throw std::invalid_argument("start is not [x, y]");
   r.start = {integerField<int>(start[0], "start x"), integerField<int>(start[1], "start y")};
   if (!r.maze.contains(r.start)) throw std::invalid_argument("start outside the maze");
-  const auto heading = compassFromLetter(j.at("heading").get<std::string>());
+  const auto heading = sideFromLetter(j.at("heading").get<std::string>());
   if (!heading) throw std::invalid_argument("heading is not N, E, S or W");
   r.heading = *heading;
   r.io_version = integerField<int>(j.at("io"), "io");
@@ -104,10 +105,10 @@ void from_json(const nlohmann::json& j, RunConfig& c) {
   if (!(r.paced_factor >= 0)) throw std::invalid_argument("paced is negative");
   r.io_board_name = j.at("io_board").at("name").get<std::string>();
   r.io_board_path = j.at("io_board").at("path").get<std::string>();
-  r.faults = j.value("faults", std::vector<std::string>{});
-  for (const std::string& spec : r.faults) {
-    std::string why;
-    if (!parseFault(spec, &why)) throw std::invalid_argument(why);
+  for (const std::string& spec : j.value("faults", std::vector<std::string>{})) {
+    const Expected<Fault> fault = parseFault(spec);
+    if (!fault) throw std::invalid_argument(fault.message());
+    r.faults.push_back(*fault);
   }
   if (j.contains("signal")) {
     const auto& signal = j.at("signal");
@@ -118,41 +119,44 @@ void from_json(const nlohmann::json& j, RunConfig& c) {
     r.signal_at_seconds = signal.at("at_seconds").get<double>();
     if (!(r.signal_at_seconds >= 0)) throw std::invalid_argument("signal time is negative");
   }
-  c = std::move(r);
+  return r;
 }
 
-bool writeRunConfig(const RunConfig& config, const std::string& path, std::string* error) {
-  std::ofstream out(path, std::ios::trunc);
-  out << nlohmann::json(config).dump(1) << '\n';
-  out.close();
-  if (!out) {
-    if (error) *error = "cannot write the run configuration " + path;
-    return false;
-  }
-  return true;
+}  // namespace
+
+std::string runConfigText(const RunConfig& config) {
+  return toJson(config).dump(1) + "\n";
 }
 
-std::optional<RunConfig> readRunConfig(const std::string& path, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    if (error) *error = "cannot open the run configuration " + path;
-    return std::nullopt;
-  }
+Expected<RunConfig> parseRunConfig(std::string_view text) {
   try {
-    return nlohmann::json::parse(in).get<RunConfig>();
+    return fromJson(nlohmann::json::parse(text));
   } catch (const std::exception& e) {
-    if (error) *error = "bad run configuration " + path + ": " + e.what();
-    return std::nullopt;
+    return Error{e.what()};
   }
 }
 
-std::optional<RunConfig> readRunConfigFromEnvironment(std::string* error) {
+Expected<void> writeRunConfig(const RunConfig& config, const std::string& path) {
+  std::ofstream out(path, std::ios::trunc);
+  out << runConfigText(config);
+  out.close();
+  if (!out) return Error{"cannot write the run configuration " + path};
+  return {};
+}
+
+Expected<RunConfig> readRunConfig(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error{"cannot open the run configuration " + path};
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Expected<RunConfig> config = parseRunConfig(text);
+  if (!config) return Error{"bad run configuration " + path + ": " + config.message()};
+  return config;
+}
+
+Expected<RunConfig> readRunConfigFromEnvironment() {
   const char* path = std::getenv(kConfigEnvVar);
-  if (path == nullptr || path[0] == '\0') {
-    if (error) *error = std::string(kConfigEnvVar) + " is not set";
-    return std::nullopt;
-  }
-  return readRunConfig(path, error);
+  if (path == nullptr || path[0] == '\0') return Error{std::string(kConfigEnvVar) + " is not set"};
+  return readRunConfig(path);
 }
 
 }  // namespace sim

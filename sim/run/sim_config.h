@@ -6,34 +6,36 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "sim/world/launcher_maze.h"
+#include "sim/core/expected.h"
+#include "sim/run/fault_spec.h"
+#include "sim/world/maze.h"
 #include "sim/world/robot_profile.h"
 
 namespace sim {
 
 inline constexpr const char* kConfigEnvVar = "MAZE_SIM_CONFIG";
 
-char compassLetter(Compass c);
-std::optional<Compass> compassFromLetter(const std::string& letter);
+// Six hours: well beyond the longest whole job of the contest collection (about two and a half
+// hours in a 32 x 32 maze), so only a run stuck for good meets it.
+inline constexpr double kDefaultMaxSimSeconds = 6 * 3600.0;
 
 struct RunConfig {
-  MazeWalls maze;
-  GridCell start;
-  Compass heading = Compass::N;
+  Maze maze;  // its walls; a file's S and G marks are not carried
+  Cell start;
+  Side heading = Side::North;
   int io_version = 8;
   RobotProfile robot = RobotProfile::Ideal;
   uint64_t seed = 1;
   std::string trace_path;  // empty: no trace
-  double max_sim_seconds = 6 * 3600.0;
-  double paced_factor =
-      0.0;  // 0: flat out; otherwise simulated time runs this many times wall time
-  std::string io_board_name;        // the name usbSearch prints for the simulated IO board
-  std::string io_board_path;        // the device path that leads to it
-  std::vector<std::string> faults;  // --fault specs, in command-line order
+  double max_sim_seconds = kDefaultMaxSimSeconds;
+  // 0: flat out; otherwise simulated time runs this many times wall time.
+  double paced_factor = 0.0;
+  std::string io_board_name;  // the name usbSearch prints for the simulated IO board
+  std::string io_board_path;  // the device path that leads to it
+  std::vector<Fault> faults;  // in command-line order
   // A stop signal the machine raises in the program when simulated time reaches
   // signal_at_seconds; 0: none.
   int signal_number = 0;
@@ -45,13 +47,15 @@ struct RunConfig {
 // SIGINT, SIGTERM or SIGHUP from "INT", "TERM" or "HUP"; nothing for any other name.
 std::optional<int> stopSignalFromName(const std::string& name);
 
-void to_json(nlohmann::json& j, const RunConfig& c);
-// Throws nlohmann::json::exception or std::invalid_argument on a field missing or out of range.
-void from_json(const nlohmann::json& j, RunConfig& c);
+// The configuration's file form, a JSON document, and the configuration it holds. A field
+// missing or out of range is an error that names it.
+std::string runConfigText(const RunConfig& config);
+Expected<RunConfig> parseRunConfig(std::string_view text);
 
-bool writeRunConfig(const RunConfig& config, const std::string& path, std::string* error);
-std::optional<RunConfig> readRunConfig(const std::string& path, std::string* error);
+Expected<void> writeRunConfig(const RunConfig& config, const std::string& path);
+// The messages name the file.
+Expected<RunConfig> readRunConfig(const std::string& path);
 // The configuration the launcher named in MAZE_SIM_CONFIG.
-std::optional<RunConfig> readRunConfigFromEnvironment(std::string* error);
+Expected<RunConfig> readRunConfigFromEnvironment();
 
 }  // namespace sim

@@ -99,6 +99,12 @@ std::optional<TraceSample> parseTraceSampleLine(std::string_view line) {
   return s;
 }
 
+Expected<std::unique_ptr<TraceWriter>> TraceWriter::open(const std::string& path) {
+  auto writer = std::make_unique<TraceWriter>(path);
+  if (!writer->ok()) return Error{"cannot write the trace " + path};
+  return writer;
+}
+
 TraceWriter::TraceWriter(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
   if (file_ == nullptr) return;
   const std::string header = traceHeaderLine();

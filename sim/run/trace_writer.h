@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "sim/core/expected.h"
 
 namespace sim {
 
@@ -33,11 +36,15 @@ std::optional<TraceSample> parseTraceSampleLine(std::string_view line);
 // Writes a trace file: the header when opened, then one line per write().
 class TraceWriter {
  public:
+  // The writer, or what keeps the file from being written.
+  static Expected<std::unique_ptr<TraceWriter>> open(const std::string& path);
+
   explicit TraceWriter(const std::string& path);
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
   ~TraceWriter();
 
+  // False once the file could not be opened or a line could not be written.
   bool ok() const { return file_ != nullptr && !failed_; }
   void write(const TraceSample& sample);
   void flush();

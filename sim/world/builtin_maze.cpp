@@ -1,5 +1,8 @@
 #include "sim/world/builtin_maze.h"
 
+#include <utility>
+
+#include "sim/world/broken_invariant.h"
 #include "sim/world/maze_files.h"
 
 namespace sim {
@@ -20,7 +23,9 @@ const std::string_view kBuiltinMazeText =
     "o---o---o---o---o---o---o\n";
 
 Maze builtinMaze() {
-  return parseMazeText(kBuiltinMazeText);
+  Expected<Maze> maze = parseMazeText(kBuiltinMazeText);
+  if (!maze) brokenInvariant("the built-in maze: " + maze.message());
+  return std::move(*maze);
 }
 
 }  // namespace sim

@@ -1,8 +1,8 @@
 #include "sim/world/maze.h"
 
-#include <deque>
-#include <stdexcept>
 #include <string>
+
+#include "sim/world/broken_invariant.h"
 
 namespace sim {
 
@@ -21,13 +21,28 @@ Cell neighbour(Cell cell, Side side) {
 }
 
 Side opposite(Side side) {
-  return static_cast<Side>((static_cast<int>(side) + 2) % 4);
+  return turnedClockwise(side, 2);
+}
+
+Side turnedClockwise(Side side, int quarter_turns) {
+  return static_cast<Side>(((static_cast<int>(side) + quarter_turns) % 4 + 4) % 4);
+}
+
+char sideLetter(Side side) {
+  return "NESW"[static_cast<int>(side)];
+}
+
+std::optional<Side> sideFromLetter(std::string_view letter) {
+  for (Side side : kSides) {
+    if (letter.size() == 1 && letter[0] == sideLetter(side)) return side;
+  }
+  return std::nullopt;
 }
 
 WallGrid::WallGrid(int width, int height) : width_(width), height_(height) {
   if (width < 1 || height < 1) {
-    throw std::invalid_argument("wall grid of " + std::to_string(width) + " x " +
-                                std::to_string(height) + " cells");
+    brokenInvariant("a wall grid of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " cells");
   }
   edges_.assign(static_cast<size_t>(width) * (height + 1) + static_cast<size_t>(width + 1) * height,
                 0);
@@ -38,11 +53,6 @@ bool WallGrid::contains(Cell cell) const {
 }
 
 size_t WallGrid::edgeIndex(Cell cell, Side side) const {
-  if (!contains(cell)) {
-    throw std::out_of_range("cell " + std::to_string(cell.x) + "," + std::to_string(cell.y) +
-                            " outside a " + std::to_string(width_) + " x " +
-                            std::to_string(height_) + " grid");
-  }
   const size_t horizontal = static_cast<size_t>(width_) * (height_ + 1);
   switch (side) {
     case Side::South:
@@ -58,18 +68,22 @@ size_t WallGrid::edgeIndex(Cell cell, Side side) const {
 }
 
 bool WallGrid::wall(Cell cell, Side side) const {
-  return edges_[edgeIndex(cell, side)] != 0;
+  return !contains(cell) || edges_[edgeIndex(cell, side)] != 0;
 }
 
 void WallGrid::setWall(Cell cell, Side side, bool present) {
+  if (!contains(cell)) {
+    brokenInvariant("a wall set on cell " + std::to_string(cell.x) + "," + std::to_string(cell.y) +
+                    " outside a " + std::to_string(width_) + " x " + std::to_string(height_) +
+                    " grid");
+  }
   edges_[edgeIndex(cell, side)] = present ? 1 : 0;
 }
 
 Maze::Maze(int width, int height) : walls_(1, 1) {
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
-    throw std::invalid_argument("maze of " + std::to_string(width) + " x " +
-                                std::to_string(height) + " cells (1 to " +
-                                std::to_string(kMaxSide) + " each way)");
+    brokenInvariant("a maze of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " cells (1 to " + std::to_string(kMaxSide) + " each way)");
   }
   walls_ = WallGrid(width, height);
   for (int x = 0; x < width; ++x) {
@@ -88,43 +102,19 @@ bool Maze::onBoundary(Cell cell, Side side) const {
 
 void Maze::setWall(Cell cell, Side side, bool present) {
   if (!present && contains(cell) && onBoundary(cell, side)) {
-    throw std::invalid_argument("the outer boundary of a maze stays closed");
+    brokenInvariant("an outer wall of the maze opened");
   }
   walls_.setWall(cell, side, present);
 }
 
 void Maze::addStartMark(Cell cell) {
-  if (!contains(cell)) throw std::out_of_range("start mark outside the maze");
+  if (!contains(cell)) brokenInvariant("a start mark outside the maze");
   start_marks_.push_back(cell);
 }
 
 void Maze::addGoalMark(Cell cell) {
-  if (!contains(cell)) throw std::out_of_range("goal mark outside the maze");
+  if (!contains(cell)) brokenInvariant("a goal mark outside the maze");
   goal_marks_.push_back(cell);
-}
-
-std::vector<Cell> reachableCells(const Maze& maze, Cell start) {
-  std::vector<Cell> order;
-  if (!maze.contains(start)) return order;
-  std::vector<uint8_t> seen(static_cast<size_t>(maze.width()) * maze.height(), 0);
-  auto mark = [&](Cell c) -> uint8_t& {
-    return seen[static_cast<size_t>(c.y) * maze.width() + c.x];
-  };
-  std::deque<Cell> queue{start};
-  mark(start) = 1;
-  while (!queue.empty()) {
-    Cell cell = queue.front();
-    queue.pop_front();
-    order.push_back(cell);
-    for (Side side : {Side::North, Side::East, Side::South, Side::West}) {
-      if (maze.wall(cell, side)) continue;
-      Cell next = neighbour(cell, side);
-      if (!maze.contains(next) || mark(next)) continue;
-      mark(next) = 1;
-      queue.push_back(next);
-    }
-  }
-  return order;
 }
 
 }  // namespace sim

@@ -5,34 +5,52 @@
 namespace sim {
 
 namespace {
-constexpr uint8_t kNorthBit = 0x01;
-constexpr uint8_t kEastBit = 0x02;
-constexpr uint8_t kSouthBit = 0x04;
-constexpr uint8_t kWestBit = 0x08;
+
+// Wall bits of one cell.
+uint8_t wallBit(Side side) {
+  return static_cast<uint8_t>(1u << static_cast<int>(side));  // 0x01 north ... 0x08 west
+}
+
 }  // namespace
 
 bool looksBinary(std::span<const uint8_t> bytes) {
   return (bytes.size() == 256 || bytes.size() == 1024) && bytes[0] != 'o';
 }
 
-Maze parseMazeBinary(std::span<const uint8_t> bytes) {
+Expected<Maze> parseMazeBinary(std::span<const uint8_t> bytes) {
   if (bytes.size() != 256 && bytes.size() != 1024) {
-    throw MazeFileError(MazeFileError::Kind::Malformed,
-                        "a binary maze has 256 or 1024 bytes, not " + std::to_string(bytes.size()));
+    return Error{"a binary maze has 256 or 1024 bytes, not " + std::to_string(bytes.size())};
   }
   const int side = bytes.size() == 256 ? 16 : 32;
-  Maze maze(side, side);
-  auto at = [&](int x, int y) { return bytes[static_cast<size_t>(x) * side + y]; };
-  for (int x = 0; x < side; ++x) {
-    for (int y = 0; y < side; ++y) {
-      // Each interior edge once, from the cell south or west of it.
-      if (x + 1 < side) {
-        bool present = (at(x, y) & kEastBit) || (at(x + 1, y) & kWestBit);
-        maze.setWall({x, y}, Side::East, present);
+  return mazeFromCellWallBytes(side, side, bytes);
+}
+
+std::vector<uint8_t> cellWallBytes(const Maze& maze) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(maze.width()) * maze.height(), 0);
+  for (int x = 0; x < maze.width(); ++x) {
+    for (int y = 0; y < maze.height(); ++y) {
+      uint8_t& bits = bytes[static_cast<size_t>(x) * maze.height() + y];
+      for (Side side : kSides) {
+        if (maze.wall({x, y}, side)) bits |= wallBit(side);
       }
-      if (y + 1 < side) {
-        bool present = (at(x, y) & kNorthBit) || (at(x, y + 1) & kSouthBit);
-        maze.setWall({x, y}, Side::North, present);
+    }
+  }
+  return bytes;
+}
+
+Maze mazeFromCellWallBytes(int width, int height, std::span<const uint8_t> bytes) {
+  Maze maze(width, height);
+  auto says = [&](int x, int y, Side side) {
+    return (bytes[static_cast<size_t>(x) * height + y] & wallBit(side)) != 0;
+  };
+  for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < height; ++y) {
+      // Each interior edge once, from the cell south or west of it.
+      if (x + 1 < width) {
+        maze.setWall({x, y}, Side::East, says(x, y, Side::East) || says(x + 1, y, Side::West));
+      }
+      if (y + 1 < height) {
+        maze.setWall({x, y}, Side::North, says(x, y, Side::North) || says(x, y + 1, Side::South));
       }
     }
   }

@@ -15,37 +15,29 @@ namespace {
 constexpr std::streamoff kMaxFileBytes = 8 << 20;
 }  // namespace
 
-Maze readMazeFile(const std::string& path) {
+Expected<Maze> readMazeFile(const std::string& path) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    throw MazeFileError(MazeFileError::Kind::Unreadable, path + ": is a directory");
-  }
+  if (std::filesystem::is_directory(path, ec)) return Error{path + ": is a directory"};
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw MazeFileError(MazeFileError::Kind::Unreadable,
-                        path + ": cannot open: " + std::strerror(errno));
-  }
+  if (!in) return Error{path + ": cannot open: " + std::strerror(errno)};
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
   in.seekg(0, std::ios::beg);
-  if (size < 0) {
-    throw MazeFileError(MazeFileError::Kind::Unreadable, path + ": cannot read");
-  }
+  if (size < 0) return Error{path + ": cannot read"};
   if (size > kMaxFileBytes) {
-    throw MazeFileError(MazeFileError::Kind::Malformed,
-                        path + ": " + std::to_string(size) + " bytes is too large for a maze file");
+    return Error{path + ": " + std::to_string(size) + " bytes is too large for a maze file"};
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-    throw MazeFileError(MazeFileError::Kind::Unreadable, path + ": cannot read");
+    return Error{path + ": cannot read"};
   }
-  try {
-    if (looksBinary(bytes)) return parseMazeBinary(bytes);
+  if (!looksBinary(bytes)) {
     return parseMazeText(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  } catch (const MazeFileError& e) {
-    throw MazeFileError(e.kind(), path + ": " + e.what(), e.line(), e.column());
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
   }
+  Expected<Maze> maze = parseMazeBinary(bytes);
+  if (!maze) return Error{path + ": " + maze.message()};
+  return maze;
 }
 
 }  // namespace sim

@@ -6,45 +6,40 @@
 
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "sim/core/expected.h"
 #include "sim/world/maze.h"
 
 namespace sim {
 
-// A maze file that cannot be read or does not hold a maze. `line` and `column` (1-based)
-// point at the first fault of a text file; both are 0 where no position applies.
-class MazeFileError : public std::runtime_error {
- public:
-  enum class Kind { Unreadable, Malformed };
-  MazeFileError(Kind kind, const std::string& message, int line = 0, int column = 0);
-  Kind kind() const { return kind_; }
-  int line() const { return line_; }
-  int column() const { return column_; }
-
- private:
-  Kind kind_;
-  int line_;
-  int column_;
-};
-
 // The first line is the north edge. LF or CRLF line ends; trailing blanks after a line's
-// drawing and blank lines after the last one are allowed.
-Maze parseMazeText(std::string_view text);
+// drawing and blank lines after the last one are allowed. A drawing that does not hold a
+// maze gives its first fault and where it lies: "FILE:LINE:COLUMN: what" when `file` names
+// the text, "line LINE, column COLUMN: what" when it does not.
+Expected<Maze> parseMazeText(std::string_view text, std::string_view file = {});
 
 // LF line ends, S and G marks written where the maze has them.
 std::string formatMazeText(const Maze& maze);
 
 // Exactly 256 (16 x 16) or 1024 (32 x 32) bytes. A wall is where either cell of an edge says
 // so; the outer boundary is closed whatever the bytes say.
-Maze parseMazeBinary(std::span<const uint8_t> bytes);
+Expected<Maze> parseMazeBinary(std::span<const uint8_t> bytes);
+
+// The binary format's cell bytes for a maze of any size, cell (x, y) at x * height + y; the
+// run configuration carries a maze in this form.
+std::vector<uint8_t> cellWallBytes(const Maze& maze);
+// The maze those bytes describe, read as the binary format reads them. `width` and `height`
+// lie in 1..Maze::kMaxSide and `bytes` holds width * height of them.
+Maze mazeFromCellWallBytes(int width, int height, std::span<const uint8_t> bytes);
 
 // True for the binary format: 256 or 1024 bytes that do not begin with 'o'.
 bool looksBinary(std::span<const uint8_t> bytes);
 
-// Reads either format; the message of an error names the file.
-Maze readMazeFile(const std::string& path);
+// Reads either format. A message begins with the file: "PATH: cannot open: ...",
+// "PATH: a binary maze has ...", or the text reader's "PATH:LINE:COLUMN: ...".
+Expected<Maze> readMazeFile(const std::string& path);
 
 }  // namespace sim

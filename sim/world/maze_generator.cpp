@@ -1,7 +1,6 @@
 #include "sim/world/maze_generator.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,18 +8,12 @@
 
 namespace sim {
 
-namespace {
-constexpr uint64_t kCarveStream = 1;
-constexpr Side kSides[] = {Side::North, Side::East, Side::South, Side::West};
-}  // namespace
-
-Maze generateMaze(int width, int height, uint64_t seed) {
+Expected<Maze> generateMaze(int width, int height, uint64_t seed) {
   if (width < 1 || height < 1 || width > kMaxGeneratedSide || height > kMaxGeneratedSide) {
-    throw std::invalid_argument("generated maze of " + std::to_string(width) + " x " +
-                                std::to_string(height) + " cells (1 to " +
-                                std::to_string(kMaxGeneratedSide) + " each way)");
+    return Error{"a generated maze of " + std::to_string(width) + " x " + std::to_string(height) +
+                 " cells; 1 to " + std::to_string(kMaxGeneratedSide) + " each way"};
   }
-  RandomStream random(seed, kCarveStream);
+  RandomStream random(seed, Stream::MazeCarve);
   Maze maze(width, height);
   for (int x = 0; x < width; ++x) {
     for (int y = 0; y < height; ++y) {

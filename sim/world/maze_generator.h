@@ -4,14 +4,16 @@
 
 #include <cstdint>
 
+#include "sim/core/expected.h"
 #include "sim/world/maze.h"
 
 namespace sim {
 
+// The limit of --generate as well.
 constexpr int kMaxGeneratedSide = 64;
 
-// 1 to kMaxGeneratedSide cells each way, otherwise std::invalid_argument. The same size and
+// 1 to kMaxGeneratedSide cells each way, otherwise an error that says so. The same size and
 // seed give the same maze.
-Maze generateMaze(int width, int height, uint64_t seed);
+Expected<Maze> generateMaze(int width, int height, uint64_t seed);
 
 }  // namespace sim

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "sim/world/broken_invariant.h"
 
 namespace sim {
 
 MazeGeometry::MazeGeometry(Maze maze, double pitch_mm, double wall_mm)
-    : maze_(std::move(maze)), pitch_(pitch_mm), wall_(wall_mm), half_(wall_mm / 2) {
+    : maze_(std::move(maze)), pitch_(pitch_mm), half_(wall_mm / 2) {
   if (!(pitch_mm > 0) || !(wall_mm >= 0) || wall_mm >= pitch_mm) {
-    throw std::invalid_argument("cell pitch must be positive and wider than the walls");
+    brokenInvariant("a cell pitch of " + std::to_string(pitch_mm) + " mm with walls of " +
+                    std::to_string(wall_mm) + " mm");
   }
 }
 

@@ -15,11 +15,10 @@ class MazeGeometry {
   // closed maze; a start outside it might).
   static constexpr double kNothingMm = 100000.0;
 
+  // The pitch is positive and wider than the walls, which are 0 or thicker.
   MazeGeometry(Maze maze, double pitch_mm, double wall_mm);
 
   const Maze& maze() const { return maze_; }
-  double pitch() const { return pitch_; }
-  double wallThickness() const { return wall_; }
 
   Vec2 cellCentre(Cell cell) const;
   // The cell holding a point, clamped into the maze.
@@ -43,8 +42,7 @@ class MazeGeometry {
 
   Maze maze_;
   double pitch_;
-  double wall_;
-  double half_;
+  double half_;  // half the wall thickness
 };
 
 }  // namespace sim

@@ -1,21 +1,20 @@
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "sim/world/maze_files.h"
 
 namespace sim {
 
-MazeFileError::MazeFileError(Kind kind, const std::string& message, int line, int column)
-    : std::runtime_error(message), kind_(kind), line_(line), column_(column) {}
-
 namespace {
 
-[[noreturn]] void malformed(int line, int column, const std::string& what) {
-  throw MazeFileError(
-      MazeFileError::Kind::Malformed,
-      "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what, line,
-      column);
-}
+// Where a drawing first breaks, 1-based, and how.
+struct TextFault {
+  int line;
+  int column;
+  std::string what;
+};
 
 std::string shown(char c) {
   if (c >= 0x20 && c < 0x7f) return std::string("'") + c + "'";
@@ -51,30 +50,29 @@ bool isPost(char c) {
   return c == 'o' || c == '+';
 }
 
-}  // namespace
-
-Maze parseMazeText(std::string_view text) {
+// The maze a drawing holds, or its first fault.
+std::variant<Maze, TextFault> parseDrawing(std::string_view text) {
   std::vector<std::string_view> lines = splitLines(text);
-  if (lines.empty()) malformed(1, 1, "empty maze file");
+  if (lines.empty()) return TextFault{1, 1, "empty maze file"};
 
   std::string_view top = withoutTrailingBlanks(lines[0]);
   if (top.empty() || !isPost(top[0])) {
-    malformed(1, 1, "expected a post 'o' to begin the north edge");
+    return TextFault{1, 1, "expected a post 'o' to begin the north edge"};
   }
   if ((top.size() - 1) % 4 != 0 || top.size() < 5) {
-    malformed(1, static_cast<int>(top.size()),
-              "the north edge must be 4 characters per cell plus one");
+    return TextFault{1, static_cast<int>(top.size()),
+                     "the north edge must be 4 characters per cell plus one"};
   }
   const int width = static_cast<int>((top.size() - 1) / 4);
   if (lines.size() < 3 || lines.size() % 2 == 0) {
-    malformed(static_cast<int>(lines.size()), 1,
-              "expected an odd number of lines, two per row plus one");
+    return TextFault{static_cast<int>(lines.size()), 1,
+                     "expected an odd number of lines, two per row plus one"};
   }
   const int height = static_cast<int>((lines.size() - 1) / 2);
   if (width > Maze::kMaxSide || height > Maze::kMaxSide) {
-    malformed(1, 1,
-              "maze of " + std::to_string(width) + " x " + std::to_string(height) +
-                  " cells is larger than " + std::to_string(Maze::kMaxSide) + " each way");
+    return TextFault{1, 1,
+                     "maze of " + std::to_string(width) + " x " + std::to_string(height) +
+                         " cells is larger than " + std::to_string(Maze::kMaxSide) + " each way"};
   }
 
   Maze maze(width, height);
@@ -83,13 +81,13 @@ Maze parseMazeText(std::string_view text) {
     const int line_no = static_cast<int>(index + 1);
     std::string_view line = lines[index];
     if (line.size() < drawn) {
-      malformed(line_no, static_cast<int>(line.size()) + 1,
-                "line ends early: expected " + std::to_string(drawn) + " characters");
+      return TextFault{line_no, static_cast<int>(line.size()) + 1,
+                       "line ends early: expected " + std::to_string(drawn) + " characters"};
     }
     for (size_t col = drawn; col < line.size(); ++col) {
       if (line[col] != ' ' && line[col] != '\t') {
-        malformed(line_no, static_cast<int>(col + 1),
-                  "unexpected " + shown(line[col]) + " after the east edge");
+        return TextFault{line_no, static_cast<int>(col + 1),
+                         "unexpected " + shown(line[col]) + " after the east edge"};
       }
     }
     // Row y of cells sits between text lines 2(H-1-y) and 2(H-1-y)+2 (0-based).
@@ -99,7 +97,7 @@ Maze parseMazeText(std::string_view text) {
       const int col_no = static_cast<int>(col + 1);
       const char c = line[col];
       if (post_line) {
-        if (!isPost(c)) malformed(line_no, col_no, "expected a post 'o', found " + shown(c));
+        if (!isPost(c)) return TextFault{line_no, col_no, "expected a post 'o', found " + shown(c)};
         if (x == width) break;
         // The edge between this post and the next: south edge of the row below the line.
         std::string_view span = line.substr(col + 1, 3);
@@ -113,33 +111,34 @@ Maze parseMazeText(std::string_view text) {
           const char expected = span[0] == '-' || span[0] == ' ' ? span[0] : '\0';
           size_t bad = 0;
           while (expected != '\0' && span[bad] == expected) ++bad;
-          malformed(line_no, col_no + 1 + static_cast<int>(bad),
-                    "expected \"---\" or three spaces between posts, found " + shown(span[bad]));
+          return TextFault{
+              line_no, col_no + 1 + static_cast<int>(bad),
+              "expected \"---\" or three spaces between posts, found " + shown(span[bad])};
         }
         const int edge_row = height - static_cast<int>(index / 2);  // 0 = south boundary
         Cell cell = edge_row < height ? Cell{x, edge_row} : Cell{x, height - 1};
         Side side = edge_row < height ? Side::South : Side::North;
         if (maze.onBoundary(cell, side)) {
-          if (!present) malformed(line_no, col_no + 1, "the outer wall is open here");
+          if (!present) return TextFault{line_no, col_no + 1, "the outer wall is open here"};
         } else {
           maze.setWall(cell, side, present);
         }
       } else {
         const int y = height - 1 - static_cast<int>(index / 2);
         if (c != '|' && c != ' ') {
-          malformed(line_no, col_no, "expected '|' or a space, found " + shown(c));
+          return TextFault{line_no, col_no, "expected '|' or a space, found " + shown(c)};
         }
         const bool present = c == '|';
         if (x == 0 || x == width) {
-          if (!present) malformed(line_no, col_no, "the outer wall is open here");
+          if (!present) return TextFault{line_no, col_no, "the outer wall is open here"};
         } else {
           maze.setWall({x, y}, Side::West, present);
         }
         if (x == width) break;
         if (line[col + 1] != ' ' || line[col + 3] != ' ') {
           const size_t bad = line[col + 1] != ' ' ? col + 1 : col + 3;
-          malformed(line_no, static_cast<int>(bad + 1),
-                    "expected a space inside a cell, found " + shown(line[bad]));
+          return TextFault{line_no, static_cast<int>(bad + 1),
+                           "expected a space inside a cell, found " + shown(line[bad])};
         }
         const char mark = line[col + 2];
         if (mark == 'S') {
@@ -147,12 +146,25 @@ Maze parseMazeText(std::string_view text) {
         } else if (mark == 'G') {
           maze.addGoalMark({x, y});
         } else if (mark != ' ') {
-          malformed(line_no, col_no + 2, "expected 'S', 'G' or a space, found " + shown(mark));
+          return TextFault{line_no, col_no + 2,
+                           "expected 'S', 'G' or a space, found " + shown(mark)};
         }
       }
     }
   }
   return maze;
+}
+
+}  // namespace
+
+Expected<Maze> parseMazeText(std::string_view text, std::string_view file) {
+  std::variant<Maze, TextFault> parsed = parseDrawing(text);
+  if (auto* maze = std::get_if<Maze>(&parsed)) return std::move(*maze);
+  const TextFault& f = std::get<TextFault>(parsed);
+  const std::string at = std::to_string(f.line);
+  const std::string column = std::to_string(f.column);
+  if (file.empty()) return Error{"line " + at + ", column " + column + ": " + f.what};
+  return Error{std::string(file) + ":" + at + ":" + column + ": " + f.what};
 }
 
 std::string formatMazeText(const Maze& maze) {

@@ -24,20 +24,16 @@ class MotorModel {
   // Advances `dt` seconds and returns the distance the wheel's rim covered, signed.
   double step(double dt);
 
-  // Wheel rim speed, mm/s, positive forwards.
-  double speed() const { return speed_; }
   // The wheel is held (the body ran into a wall).
   void stall() { speed_ = 0.0; }
   bool atRest() const { return speed_ == 0.0; }
   // The steady speed the present duty leads to.
   double targetSpeed() const;
 
-  const MotorParams& params() const { return params_; }
-
  private:
   MotorParams params_;
   int net_duty_ = 0;
-  double speed_ = 0.0;
+  double speed_ = 0.0;  // the wheel rim's, mm/s, positive forwards
 };
 
 }  // namespace sim

@@ -33,7 +33,6 @@ class RobotBody {
 
   void setDuty(Wheel wheel, int forward, int backward);
   int netDuty(Wheel wheel) const { return motor(wheel).netDuty(); }
-  double wheelSpeed(Wheel wheel) const { return motor(wheel).speed(); }
   bool atRest() const { return motors_[0].atRest() && motors_[1].atRest(); }
   bool driven() const { return motors_[0].targetSpeed() != 0.0 || motors_[1].targetSpeed() != 0.0; }
 

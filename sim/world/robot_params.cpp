@@ -119,10 +119,6 @@ RobotParams ioBoardRobot() {
   return build(kIoBoard);
 }
 
-RobotParams defaultRobot(int io_version) {
-  return io_version == 7 ? ioBoardRobot() : directWiredRobot();
-}
-
 NoiseParams realisticNoise() {
   NoiseParams n;
   n.motor_gain_sd = 0.02;

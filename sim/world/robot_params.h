@@ -100,9 +100,6 @@ RobotParams directWiredRobot(int control_hz = 10);
 // every poll.
 RobotParams ioBoardRobot();
 
-// directWiredRobot() for IO version 8, ioBoardRobot() for 7.
-RobotParams defaultRobot(int io_version);
-
 // The spread and noise of the realistic profile.
 NoiseParams realisticNoise();
 

@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <stdexcept>
+#include <string>
+
+#include "sim/world/broken_invariant.h"
 
 namespace sim {
 
 namespace {
-
-// One stream per noise source, so adding a source never changes the draws of another.
-constexpr uint64_t kLeftMotorStream = 11;
-constexpr uint64_t kRightMotorStream = 12;
-constexpr uint64_t kWheelScaleStream = 13;
-constexpr uint64_t kSlipStream = 14;
 
 // A contact lasts until the body is this far clear of every wall again, so pressing on
 // against a wall is one collision, not one per step.
@@ -33,8 +29,8 @@ NoiseParams noiseOf(RobotProfile profile) {
 
 Pose startPose(const MazeGeometry& geometry, StartPose start) {
   if (!geometry.maze().contains(start.cell)) {
-    throw std::invalid_argument("start cell " + std::to_string(start.cell.x) + "," +
-                                std::to_string(start.cell.y) + " is outside the maze");
+    brokenInvariant("start cell " + std::to_string(start.cell.x) + "," +
+                    std::to_string(start.cell.y) + " is outside the maze");
   }
   const Vec2 centre = geometry.cellCentre(start.cell);
   return {centre.x, centre.y, headingOf(start.facing)};
@@ -65,14 +61,13 @@ RobotWorld::RobotWorld(Maze maze, const RobotParams& params, RobotProfile profil
     : params_(params),
       profile_(profile),
       noise_(noise),
-      start_(start),
       geometry_(std::move(maze), params.cell_pitch_mm, params.wall_thickness_mm),
-      slip_random_(seed, kSlipStream),
-      body_(params, spread(params.left_motor, noise, RandomStream(seed, kLeftMotorStream)),
-            spread(params.right_motor, noise, RandomStream(seed, kRightMotorStream)),
+      slip_random_(seed, Stream::Slip),
+      body_(params, spread(params.left_motor, noise, RandomStream(seed, Stream::LeftMotor)),
+            spread(params.right_motor, noise, RandomStream(seed, Stream::RightMotor)),
             startPose(geometry_, start)),
       step_ns_(std::max<int64_t>(1, std::llround(params.step_s * 1e9))) {
-  RandomStream scale(seed, kWheelScaleStream);
+  RandomStream scale(seed, Stream::WheelScale);
   for (double& s : wheel_scale_) s = 1.0 + scale.normal(noise.wheel_scale_sd);
   entered_.assign(static_cast<size_t>(geometry_.maze().width()) * geometry_.maze().height(), 0);
   noteCell();

@@ -46,9 +46,10 @@ struct Move {
 
 double headingOf(Side side);
 
-class RobotWorld : public Physics {
+class RobotWorld : public Physics, public WheelBackDoor {
  public:
-  // The profile's own noise: none for ideal, realisticNoise() for realistic.
+  // The profile's own noise: none for ideal, realisticNoise() for realistic. The start cell
+  // lies in the maze.
   RobotWorld(Maze maze, const RobotParams& params, RobotProfile profile, StartPose start,
              uint64_t seed);
   // Any spread and noise (a realistic robot with all-zero noise is the nominal robot
@@ -58,11 +59,11 @@ class RobotWorld : public Physics {
 
   // Physics
   void setMotorDuty(Wheel wheel, int forward_duty, int backward_duty) override;
-  // Faults on request. A stalled wheel's motor gets no drive whatever it is told, so the
-  // wheel and its encoder stop; a slipping wheel's rim covers only `ground` of its travel on
-  // the floor while its encoder counts it all.
-  void setWheelStalled(Wheel wheel, bool stalled);
-  void setWheelGround(Wheel wheel, double ground) { fault_ground_[wheelIndex(wheel)] = ground; }
+  // WheelBackDoor: faults on request.
+  void setWheelStalled(Wheel wheel, bool stalled) override;
+  void setWheelGround(Wheel wheel, double ground) override {
+    fault_ground_[wheelIndex(wheel)] = ground;
+  }
   void advanceTo(int64_t t_ns) override;
   uint64_t pulseTotal(Wheel wheel) const override { return body_.pulseTotal(wheel); }
   int64_t pulsePosition(Wheel wheel) const override { return body_.pulsePosition(wheel); }
@@ -70,15 +71,10 @@ class RobotWorld : public Physics {
 
   int64_t timeNs() const { return now_ns_; }
   const MazeGeometry& geometry() const { return geometry_; }
-  const RobotParams& params() const { return params_; }
-  RobotProfile profile() const { return profile_; }
-  const NoiseParams& noise() const { return noise_; }
-  StartPose start() const { return start_; }
 
   Pose pose() const { return body_.pose(); }
   Cell cell() const { return geometry_.cellAt({body_.pose().x_mm, body_.pose().y_mm}); }
   int netDuty(Wheel wheel) const { return body_.netDuty(wheel); }
-  double wheelSpeed(Wheel wheel) const { return body_.wheelSpeed(wheel); }
   bool atRest() const { return body_.atRest(); }
 
   // Distinct cells in the order the body's centre first entered them, the start first.
@@ -100,7 +96,6 @@ class RobotWorld : public Physics {
   RobotParams params_;
   RobotProfile profile_;
   NoiseParams noise_;
-  StartPose start_;
   MazeGeometry geometry_;
   RandomStream slip_random_;
   RobotBody body_;

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "sim/world/launcher_maze.h"
 #include "sim/world/maze.h"
 #include "sim/world/maze_files.h"
 #include "tests/e2e/maze_sim_run.h"
@@ -13,34 +12,40 @@
 namespace e2e {
 namespace {
 
-using sim::Compass;
+using sim::Side;
 
 // A 16 x 16 maze closed everywhere but a hook of five cells at the south-west corner, so the
 // whole job stays short: north twice from the start, east, then south.
-sim::MazeWalls hookInTheCorner() {
-  sim::MazeWalls maze = sim::MazeWalls::closedGrid(16, 16);
-  maze.setWall({0, 0}, Compass::N, false);
-  maze.setWall({0, 1}, Compass::N, false);
-  maze.setWall({0, 2}, Compass::E, false);
-  maze.setWall({1, 2}, Compass::S, false);
+sim::Maze hookInTheCorner() {
+  sim::Maze maze(16, 16);
+  for (int x = 0; x < 16; ++x) {
+    for (int y = 0; y < 16; ++y) {
+      if (x < 15) maze.setWall({x, y}, Side::East, true);
+      if (y < 15) maze.setWall({x, y}, Side::North, true);
+    }
+  }
+  maze.setWall({0, 0}, Side::North, false);
+  maze.setWall({0, 1}, Side::North, false);
+  maze.setWall({0, 2}, Side::East, false);
+  maze.setWall({1, 2}, Side::South, false);
   return maze;
 }
 
-std::string binaryFormOf(const sim::MazeWalls& maze) {
+std::string binaryFormOf(const sim::Maze& maze) {
   std::string bytes(256, '\0');
   for (int i = 0; i < 256; ++i) {
-    const sim::GridCell c{i / 16, i % 16};
+    const sim::Cell c{i / 16, i % 16};
     bytes[i] = static_cast<char>(
-        (maze.wall(c, Compass::N) ? 0x01 : 0) | (maze.wall(c, Compass::E) ? 0x02 : 0) |
-        (maze.wall(c, Compass::S) ? 0x04 : 0) | (maze.wall(c, Compass::W) ? 0x08 : 0));
+        (maze.wall(c, Side::North) ? 0x01 : 0) | (maze.wall(c, Side::East) ? 0x02 : 0) |
+        (maze.wall(c, Side::South) ? 0x04 : 0) | (maze.wall(c, Side::West) ? 0x08 : 0));
   }
   return bytes;
 }
 
 TEST(BinaryMaze, RunsAsTheSameMazeDrawnInText) {
-  const sim::MazeWalls maze = hookInTheCorner();
+  const sim::Maze maze = hookInTheCorner();
   const std::string binary = writeTestFile("hook.bin", binaryFormOf(maze));
-  const std::string text = writeTestFile("hook.txt", sim::formatMazeText(sim::mazeOf(maze)));
+  const std::string text = writeTestFile("hook.txt", sim::formatMazeText(maze));
   const SimRun from_binary = runMazeSim({"--maze", binary, "--goal", "1,1"}, "binary");
   const SimRun from_text = runMazeSim({"--maze", text, "--goal", "1,1"}, "text");
   ASSERT_EQ(from_binary.exit_status, 0) << from_binary.err;

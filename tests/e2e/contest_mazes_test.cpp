@@ -4,52 +4,32 @@
 // robot must end in the target cell without touching a wall.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <ostream>
 #include <string>
-#include <variant>
 
 #include "sim/launcher/goal_to_target.h"
 #include "sim/report/program_report.h"
-#include "sim/world/launcher_maze.h"
+#include "sim/world/flood_fill.h"
+#include "sim/world/maze_files.h"
 #include "tests/e2e/maze_sim_run.h"
 
 namespace e2e {
 namespace {
 
-using sim::Compass;
-using sim::GridCell;
+using sim::Cell;
 using sim::MapCell;
-using sim::MazeWalls;
+using sim::Maze;
+using sim::Side;
 
 struct MazeRun {
   const char* name;
   std::string maze;
-  GridCell start;
-  Compass heading;
+  Cell start;
+  Side heading;
   const char* heading_arg;
-  GridCell goal;
+  Cell goal;
   int io;
 };
-
-// Shortest distances from `start` over open edges, -1 where unreachable.
-std::vector<int> trueDistances(const MazeWalls& maze, GridCell start) {
-  std::vector<int> dist(maze.cells.size(), -1);
-  auto at = [&](GridCell c) -> int& { return dist[static_cast<size_t>(c.x) * maze.height + c.y]; };
-  std::deque<GridCell> queue{start};
-  at(start) = 0;
-  while (!queue.empty()) {
-    const GridCell c = queue.front();
-    queue.pop_front();
-    for (Compass side : {Compass::N, Compass::E, Compass::S, Compass::W}) {
-      const GridCell n = sim::neighbour(c, side);
-      if (maze.wall(c, side) || !maze.contains(n) || at(n) >= 0) continue;
-      at(n) = at(c) + 1;
-      queue.push_back(n);
-    }
-  }
-  return dist;
-}
 
 void PrintTo(const MazeRun& c, std::ostream* os) {
   *os << c.name;
@@ -59,17 +39,13 @@ class ContestMazes : public testing::TestWithParam<MazeRun> {};
 
 TEST_P(ContestMazes, ReportHoldsTheTrueMazeAndTheRobotEndsOnTarget) {
   const MazeRun& c = GetParam();
-  const auto loaded = sim::loadMazeWalls(c.maze);
-  ASSERT_TRUE(std::holds_alternative<MazeWalls>(loaded)) << "cannot read " << c.maze;
-  const MazeWalls& maze = std::get<MazeWalls>(loaded);
-  const std::vector<int> truth = trueDistances(maze, c.start);
-  auto distance = [&](GridCell t) { return truth[static_cast<size_t>(t.x) * maze.height + t.y]; };
-  std::vector<GridCell> reachable;
-  for (int x = 0; x < maze.width; ++x) {
-    for (int y = 0; y < maze.height; ++y) {
-      if (distance({x, y}) >= 0) reachable.push_back({x, y});
-    }
-  }
+  const sim::Expected<Maze> loaded = sim::readMazeFile(c.maze);
+  ASSERT_TRUE(loaded) << loaded.message();
+  const Maze& maze = *loaded;
+  // True shortest distances, -1 where unreachable.
+  const sim::FloodFill truth(maze, c.start);
+  auto distance = [&](Cell t) { return truth.distance(t); };
+  const std::vector<Cell>& reachable = truth.cells();
   const auto frame = sim::ProgramFrame::fromVisited(c.start, c.heading, reachable);
   ASSERT_TRUE(frame.has_value());
 
@@ -98,15 +74,15 @@ TEST_P(ContestMazes, ReportHoldsTheTrueMazeAndTheRobotEndsOnTarget) {
 
   auto reachableAt = [&](MapCell m) {
     if (m.x < 0 || m.y < 0 || m.x >= width || m.y >= height) return false;
-    const GridCell t = frame->toTrue(m);
+    const Cell t = frame->toTrue(m);
     return maze.contains(t) && distance(t) >= 0;
   };
   // An edge of the map is a recorded wall exactly when it is a true wall beside a cell the
   // robot could reach; between two cells it never saw, nothing is known.
-  auto expectedWall = [&](MapCell m, Compass side, MapCell other) {
+  auto expectedWall = [&](MapCell m, Side side, MapCell other) {
     if (reachableAt(m)) return maze.wall(frame->toTrue(m), frame->toTrueSide(side));
     if (reachableAt(other)) {
-      const Compass back = sim::turnedClockwise(side, 2);
+      const Side back = sim::opposite(side);
       return maze.wall(frame->toTrue(other), frame->toTrueSide(back));
     }
     return false;
@@ -118,11 +94,11 @@ TEST_P(ContestMazes, ReportHoldsTheTrueMazeAndTheRobotEndsOnTarget) {
     for (int y = 0; y <= height; ++y) {
       const MapCell m{x, y};
       if (x < width) {
-        EXPECT_EQ(report.walls.south(x, y), expectedWall(m, Compass::S, {x, y - 1}))
+        EXPECT_EQ(report.walls.south(x, y), expectedWall(m, Side::South, {x, y - 1}))
             << "south edge of map position " << x << "," << y;
       }
       if (y < height) {
-        EXPECT_EQ(report.walls.west(x, y), expectedWall(m, Compass::W, {x - 1, y}))
+        EXPECT_EQ(report.walls.west(x, y), expectedWall(m, Side::West, {x - 1, y}))
             << "west edge of map position " << x << "," << y;
       }
       if (x == width || y == height) continue;
@@ -144,15 +120,16 @@ const std::string kJapan2015 = sharedMaze("japan2015-ef.txt");
 
 INSTANTIATE_TEST_SUITE_P(
     , ContestMazes,
-    testing::Values(MazeRun{"MinimazeDirectWired", kMinimaze, {0, 0}, Compass::N, "N", {4, 4}, 8},
-                    MazeRun{"MinimazeIoBoard", kMinimaze, {0, 0}, Compass::N, "N", {4, 4}, 7},
-                    MazeRun{"Japan2015DirectWired", kJapan2015, {0, 0}, Compass::N, "N", {7, 7}, 8},
-                    MazeRun{"Japan2015IoBoard", kJapan2015, {0, 0}, Compass::N, "N", {7, 7}, 7},
+    testing::Values(MazeRun{"MinimazeDirectWired", kMinimaze, {0, 0}, Side::North, "N", {4, 4}, 8},
+                    MazeRun{"MinimazeIoBoard", kMinimaze, {0, 0}, Side::North, "N", {4, 4}, 7},
+                    MazeRun{
+                        "Japan2015DirectWired", kJapan2015, {0, 0}, Side::North, "N", {7, 7}, 8},
+                    MazeRun{"Japan2015IoBoard", kJapan2015, {0, 0}, Side::North, "N", {7, 7}, 7},
                     // From the middle facing east the map grows to the west and south of the start.
                     MazeRun{"RingFromTheMiddleFacingEast",
                             dataFile("ring-3x3.txt"),
                             {1, 1},
-                            Compass::E,
+                            Side::East,
                             "E",
                             {0, 2},
                             8}),

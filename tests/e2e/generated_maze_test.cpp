@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "sim/world/launcher_maze.h"
+#include "sim/world/flood_fill.h"
+#include "sim/world/maze_generator.h"
 #include "tests/e2e/maze_sim_run.h"
 
 namespace e2e {
@@ -20,7 +21,7 @@ void expectCompleted(const SimRun& run, int seed) {
   ASSERT_TRUE(run.summary.is_object()) << run.err;
   EXPECT_EQ(run.summary["seed"], seed);
   EXPECT_EQ(run.summary["cells_reachable"],
-            sim::reachableCellCount(sim::generateMazeWalls(4, 4, seed), {0, 0}));
+            sim::FloodFill(*sim::generateMaze(4, 4, seed), {0, 0}).cells().size());
   EXPECT_EQ(run.summary["cells_visited"], run.summary["cells_reachable"]);
   EXPECT_EQ(run.summary["collisions"], 0);
   EXPECT_EQ(run.summary["final_cell"], (std::vector<int>{3, 3}));
@@ -44,7 +45,7 @@ TEST(GeneratedMaze, OneSeedGivesTheSameMazeAndRun) {
 }
 
 TEST(GeneratedMaze, AnotherSeedGivesAnotherMaze) {
-  ASSERT_FALSE(sim::generateMazeWalls(4, 4, 1) == sim::generateMazeWalls(4, 4, 2));
+  ASSERT_FALSE(*sim::generateMaze(4, 4, 1) == *sim::generateMaze(4, 4, 2));
   const SimRun one = generated("1", "seed1");
   const SimRun two = generated("2", "seed2");
   expectCompleted(one, 1);

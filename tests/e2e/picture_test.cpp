@@ -9,10 +9,10 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "sim/world/launcher_maze.h"
+#include "sim/world/builtin_maze.h"
+#include "sim/world/maze_files.h"
 #include "tests/e2e/maze_sim_run.h"
 
 namespace e2e {
@@ -170,15 +170,15 @@ std::vector<std::pair<double, double>> points(const Element& polyline) {
 
 // Each wall edge of the maze once: the north and east sides of every cell, and the south
 // and west outer edges.
-int wallEdges(const sim::MazeWalls& maze) {
+int wallEdges(const sim::Maze& maze) {
   int n = 0;
-  for (int x = 0; x < maze.width; ++x) {
-    for (int y = 0; y < maze.height; ++y) {
-      n += maze.wall({x, y}, sim::Compass::N) + maze.wall({x, y}, sim::Compass::E);
+  for (int x = 0; x < maze.width(); ++x) {
+    for (int y = 0; y < maze.height(); ++y) {
+      n += maze.wall({x, y}, sim::Side::North) + maze.wall({x, y}, sim::Side::East);
     }
-    n += maze.wall({x, 0}, sim::Compass::S);
+    n += maze.wall({x, 0}, sim::Side::South);
   }
-  for (int y = 0; y < maze.height; ++y) n += maze.wall({0, y}, sim::Compass::W);
+  for (int y = 0; y < maze.height(); ++y) n += maze.wall({0, y}, sim::Side::West);
   return n;
 }
 
@@ -204,8 +204,8 @@ std::optional<Element> pictureOf(const std::vector<std::string>& args, int exit_
 
 TEST(RunPicture, ShowsTheMazeTheRecordedWallsAndBothPaths) {
   const std::string maze_file = dataFile("hook-3x3.txt");
-  const auto maze = sim::loadMazeWalls(maze_file);
-  ASSERT_TRUE(std::holds_alternative<sim::MazeWalls>(maze));
+  const sim::Expected<sim::Maze> maze = sim::readMazeFile(maze_file);
+  ASSERT_TRUE(maze) << maze.message();
   const auto root = pictureOf({"--maze", maze_file, "--goal", "2,2"}, 0, "run");
   ASSERT_TRUE(root.has_value());
   EXPECT_EQ(root->name, "svg");
@@ -214,8 +214,7 @@ TEST(RunPicture, ShowsTheMazeTheRecordedWallsAndBothPaths) {
   const Element* true_walls = findByClass(*root, "true-walls");
   const Element* recorded = findByClass(*root, "recorded-walls");
   ASSERT_TRUE(true_walls && recorded);
-  EXPECT_EQ(static_cast<int>(segments(*true_walls).size()),
-            wallEdges(std::get<sim::MazeWalls>(maze)));
+  EXPECT_EQ(static_cast<int>(segments(*true_walls).size()), wallEdges(*maze));
   // Every cell was explored, so the program recorded exactly the true walls.
   EXPECT_EQ(segments(*recorded), segments(*true_walls));
 
@@ -245,7 +244,7 @@ TEST(RunPicture, IsWrittenForARunCutShortWithoutRecordedWalls) {
   ASSERT_TRUE(root.has_value());
   const Element* true_walls = findByClass(*root, "true-walls");
   ASSERT_NE(true_walls, nullptr);
-  EXPECT_EQ(static_cast<int>(segments(*true_walls).size()), wallEdges(sim::builtInMazeWalls()));
+  EXPECT_EQ(static_cast<int>(segments(*true_walls).size()), wallEdges(sim::builtinMaze()));
   // The program never printed its report, so nothing recorded is drawn.
   const Element* recorded = findByClass(*root, "recorded-walls");
   EXPECT_TRUE(recorded == nullptr || segments(*recorded).empty());

@@ -41,12 +41,35 @@ TEST(FaultRun, SpecsTheLauncherCannotUseAreUsageErrors) {
   }
 }
 
-TEST(FaultRun, IntermittentTimeOutsStillExploreTheWholeMaze) {
-  const RunResult r = runMazeSim("--fault tof-timeout:0.05");
-  ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(r.summary["cells_visited"], r.summary["cells_reachable"]);
-  EXPECT_EQ(r.summary["target_reached"], true);
-  EXPECT_EQ(r.summary["collisions"], 0);
+// A timed-out side reading counts as a wall, so how much of the maze a run sees depends on
+// where its time-outs fall; what does not is that it ends by the program's own rules (done,
+// or the goal outside a map that came out short) without touching a wall, motors off.
+TEST(FaultRun, IntermittentTimeOutsCloseOffCellsAtWorstAndNeverHitAWall) {
+  int whole = 0;
+  for (int seed = 1; seed <= 6; ++seed) {
+    const RunResult r = runMazeSim("--seed " + std::to_string(seed) + " --fault tof-timeout:0.05");
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << "seed " << seed << ": " << r.status;
+    EXPECT_EQ(r.summary["collisions"], 0) << "seed " << seed;
+    EXPECT_EQ(r.summary["motors_at_end"], nlohmann::json::array({0, 0})) << "seed " << seed;
+    whole += r.summary["cells_visited"] == r.summary["cells_reachable"];
+  }
+  EXPECT_GT(whole, 0) << "time-outs of 5 % should leave some runs the whole maze";
+}
+
+TEST(FaultRun, ATraceThatCannotBeWrittenInFullIsSaidAndTheRunGoesOn) {
+  const std::string err = ::testing::TempDir() + "fault_run_err_" + std::to_string(getpid());
+  const std::string command =
+      std::string(MAZE_SIM_PATH) + " --goal 3,3 --trace /dev/full >/dev/null 2>" + err;
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  std::ifstream in(err);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("maze-sim: the trace /dev/full could not be written in full"),
+            std::string::npos)
+      << text.str();
+  std::remove(err.c_str());
 }
 
 TEST(FaultRun, DeadCounterBoardStopsTheRunWithTheMotorsOff) {

@@ -45,10 +45,25 @@ TEST(FaultSpec, GoodSpecsNameTheFaultAndItsTime) {
         Case{"board:refuse@10", make(FaultKind::BoardRefuse, 10)},
         Case{"board:silent@10", make(FaultKind::BoardSilent, 10)},
         Case{"board:garbage:0.01", garbage}, Case{"board:gone@10-20", gone}}) {
-    std::string error;
-    const auto f = sim::parseFault(c.spec, &error);
-    ASSERT_TRUE(f) << c.spec << ": " << error;
+    const auto f = sim::parseFault(c.spec);
+    ASSERT_TRUE(f) << c.spec << ": " << f.message();
     EXPECT_EQ(*f, c.want) << c.spec;
+    // The written form is the spec itself, so the run configuration carries it unchanged.
+    EXPECT_EQ(sim::formatFault(*f), c.spec);
+  }
+}
+
+// Numbers that have no short decimal form still come back as the same double.
+TEST(FaultSpec, WrittenFaultsReadBackExactly) {
+  for (const char* spec : {"tof-timeout:0.1", "noise:1e-7@0.30000000000000004",
+                           "wheel-slip:left:0.3333333333333333@1e+300", "board:garbage:1",
+                           "board:gone@0.000000001-0.0000002", "board:gone@1e300-1.5e300",
+                           "i2c-dead:0x20@7", "tof-fail:right@0.5"}) {
+    const auto f = sim::parseFault(spec);
+    ASSERT_TRUE(f) << spec << ": " << f.message();
+    const auto back = sim::parseFault(sim::formatFault(*f));
+    ASSERT_TRUE(back) << sim::formatFault(*f) << ": " << back.message();
+    EXPECT_EQ(*back, *f) << spec << " written as " << sim::formatFault(*f);
   }
 }
 
@@ -78,19 +93,17 @@ TEST(FaultSpec, BadSpecsAreRefusedNamingTheSpec) {
                            "noise:40@1@2",
                            "noise:40@1s",
                            "smoke:1"}) {
-    std::string error;
-    EXPECT_FALSE(sim::parseFault(spec, &error)) << spec;
-    EXPECT_NE(error.find(std::string("'") + spec + "'"), std::string::npos) << error;
+    const auto f = sim::parseFault(spec);
+    ASSERT_FALSE(f) << spec;
+    EXPECT_EQ(f.message().rfind(std::string("bad fault '") + spec + "': ", 0), 0u) << f.message();
   }
 }
 
-TEST(FaultSpec, EachFaultBelongsToItsRobotAndDrawsFromItsOwnSeed) {
+// A fault's own random streams follow from the run seed and its place (the injector's tests).
+TEST(FaultSpec, EachFaultBelongsToItsRobot) {
   EXPECT_EQ(sim::faultIoVersion(FaultKind::I2cDead), 8);
   EXPECT_EQ(sim::faultIoVersion(FaultKind::BoardGone), 7);
   EXPECT_EQ(sim::faultIoVersion(FaultKind::WheelSlip), 0);
-  EXPECT_EQ(sim::faultSeed(1, 0), sim::faultSeed(1, 0));
-  EXPECT_NE(sim::faultSeed(1, 0), sim::faultSeed(1, 1));
-  EXPECT_NE(sim::faultSeed(1, 0), sim::faultSeed(2, 0));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim/core/machine_timing.h"
+#include "sim/core/random_stream.h"
 #include "sim/core/virtual_clock.h"
 #include "sim/devices/file_descriptors.h"
 #include "sim/devices/io_board.h"
@@ -94,7 +95,7 @@ TEST_F(BoardLine, GarbledBoardChangesBytesOnlyAtItsRate) {
   const int fd = ports_.open(kPath, O_RDWR | O_NONBLOCK);
   const std::string clean = askVersion(fd);
   ASSERT_FALSE(clean.empty());
-  board_.setGarbageRate(1.0, 7);
+  board_.setGarbageRate(1.0, RandomStream(7, Stream::FaultBoardGarbage));
   const std::string garbled = askVersion(fd);
   ASSERT_EQ(garbled.size(), clean.size());
   EXPECT_NE(garbled, clean);

@@ -23,13 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data + 1, data + size);
   if (data[0] % 3 == 1) bytes.resize(256);
   if (data[0] % 3 == 2) bytes.resize(1024);
-  sim::Maze maze(1, 1);
-  try {
-    maze = sim::parseMazeBinary(std::span<const uint8_t>(bytes));
-  } catch (const sim::MazeFileError& e) {
+  const sim::Expected<sim::Maze> parsed = sim::parseMazeBinary(std::span<const uint8_t>(bytes));
+  if (!parsed) {
     FUZZ_CHECK(bytes.size() != 256 && bytes.size() != 1024);
     return 0;
   }
+  const sim::Maze& maze = *parsed;
   const int side = bytes.size() == 256 ? 16 : 32;
   FUZZ_CHECK(maze.width() == side && maze.height() == side);
   for (int x = 0; x < side; ++x) {
@@ -48,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  const sim::Maze again = sim::parseMazeText(sim::formatMazeText(maze));
-  FUZZ_CHECK(again.walls() == maze.walls());
+  const sim::Expected<sim::Maze> again = sim::parseMazeText(sim::formatMazeText(maze));
+  FUZZ_CHECK(again && again->walls() == maze.walls());
+  // The run configuration's cell bytes of the maze read back as the same maze.
+  FUZZ_CHECK(sim::mazeFromCellWallBytes(side, side, sim::cellWallBytes(maze)) == maze);
   return 0;
 }

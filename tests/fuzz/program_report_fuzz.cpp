@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(walls.flags.size() == static_cast<size_t>(walls.width + 1) * (walls.height + 1) * 2);
     for (const sim::RecordedWall& wall : sim::recordedWalls(walls)) {
       FUZZ_CHECK(wall.x >= 0 && wall.x <= walls.width && wall.y >= 0 && wall.y <= walls.height);
-      FUZZ_CHECK(wall.side == sim::Compass::S ? walls.south(wall.x, wall.y)
-                                              : walls.west(wall.x, wall.y));
+      FUZZ_CHECK(wall.side == sim::Side::South ? walls.south(wall.x, wall.y)
+                                               : walls.west(wall.x, wall.y));
     }
   }
   sim::endsWithLabel(output, sim::kPromptLine);

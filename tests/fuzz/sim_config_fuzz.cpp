@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include <sys/mman.h>
@@ -37,18 +36,16 @@ class MemoryFile {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static MemoryFile file;
-  std::string error;
-  const std::optional<sim::RunConfig> config = sim::readRunConfig(file.hold(data, size), &error);
+  const sim::Expected<sim::RunConfig> config = sim::readRunConfig(file.hold(data, size));
   if (!config) {
-    FUZZ_CHECK(!error.empty());
+    FUZZ_CHECK(!config.message().empty());
     return 0;
   }
-  FUZZ_CHECK(config->maze.width >= 1 && config->maze.height >= 1);
-  FUZZ_CHECK(config->maze.cells.size() ==
-             static_cast<size_t>(config->maze.width) * config->maze.height);
+  FUZZ_CHECK(config->maze.width() >= 1 && config->maze.width() <= sim::Maze::kMaxSide);
+  FUZZ_CHECK(config->maze.height() >= 1 && config->maze.height() <= sim::Maze::kMaxSide);
   FUZZ_CHECK(config->maze.contains(config->start));
   FUZZ_CHECK(config->io_version == 7 || config->io_version == 8);
-  const nlohmann::json written = *config;
-  FUZZ_CHECK(written.get<sim::RunConfig>() == *config);
+  const sim::Expected<sim::RunConfig> again = sim::parseRunConfig(sim::runConfigText(*config));
+  FUZZ_CHECK(again && *again == *config);
   return 0;
 }

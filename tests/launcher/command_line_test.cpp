@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,99 +10,130 @@
 namespace sim {
 namespace {
 
-ParsedCommandLine parse(std::vector<std::string> args) {
+Expected<CommandLine> parse(std::vector<std::string> args) {
   args.insert(args.begin(), "maze-sim");
   std::vector<const char*> argv;
   for (const auto& a : args) argv.push_back(a.c_str());
   return parseCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
+// The options of a command line that asks for a run; anything else fails the test.
+LaunchOptions runOptions(std::vector<std::string> args) {
+  const Expected<CommandLine> p = parse(std::move(args));
+  EXPECT_TRUE(p) << p.message();
+  if (!p) return {};
+  EXPECT_FALSE(p->help);
+  return p->options;
+}
+
 TEST(CommandLine, DefaultsAreTheBuiltInMazeFromTheSouthWestCornerFacingNorth) {
-  const ParsedCommandLine p = parse({});
-  ASSERT_EQ(p.kind, ParsedCommandLine::Kind::Run) << p.text;
-  const LaunchOptions& o = p.options;
+  const LaunchOptions o = runOptions({});
   EXPECT_EQ(o.maze_source, MazeSource::BuiltIn);
-  EXPECT_EQ(o.seed, 1u);
-  EXPECT_EQ(o.start, (GridCell{0, 0}));
-  EXPECT_EQ(o.heading, Compass::N);
-  EXPECT_EQ(o.io, 8);
-  EXPECT_EQ(o.robot, RobotProfile::Ideal);
+  EXPECT_EQ(o.run.seed, 1u);
+  EXPECT_EQ(o.run.start, (Cell{0, 0}));
+  EXPECT_EQ(o.run.heading, Side::North);
+  EXPECT_EQ(o.run.io_version, 8);
+  EXPECT_EQ(o.run.robot, RobotProfile::Ideal);
   EXPECT_FALSE(o.target);
   EXPECT_FALSE(o.goal);
-  EXPECT_EQ(o.paced, 0);
-  EXPECT_GE(o.max_sim_seconds, 3 * 3600.0);
+  EXPECT_EQ(o.run.paced_factor, 0);
+  EXPECT_GE(o.run.max_sim_seconds, 3 * 3600.0);
+  // Nothing asked for, nothing changed: the run is configured by the configuration's own
+  // defaults.
+  EXPECT_EQ(o.run, RunConfig{});
 }
 
 TEST(CommandLine, ReadsEveryOption) {
-  const ParsedCommandLine p = parse({"--generate",
-                                     "16x8",
-                                     "--seed",
-                                     "42",
-                                     "--start",
-                                     "3,2",
-                                     "--heading",
-                                     "W",
-                                     "--io",
-                                     "7",
-                                     "--goal",
-                                     "15,7",
-                                     "--robot",
-                                     "realistic",
-                                     "--trace",
-                                     "t.tsv",
-                                     "--svg",
-                                     "p.svg",
-                                     "--summary",
-                                     "s.json",
-                                     "--paced",
-                                     "2.5",
-                                     "--max-sim-seconds",
-                                     "600",
-                                     "--watchdog-seconds",
-                                     "3"});
-  ASSERT_EQ(p.kind, ParsedCommandLine::Kind::Run) << p.text;
-  const LaunchOptions& o = p.options;
+  const LaunchOptions o = runOptions({"--generate",
+                                      "16x8",
+                                      "--seed",
+                                      "42",
+                                      "--start",
+                                      "3,2",
+                                      "--heading",
+                                      "W",
+                                      "--io",
+                                      "7",
+                                      "--goal",
+                                      "15,7",
+                                      "--robot",
+                                      "realistic",
+                                      "--trace",
+                                      "t.tsv",
+                                      "--svg",
+                                      "p.svg",
+                                      "--summary",
+                                      "s.json",
+                                      "--paced",
+                                      "2.5",
+                                      "--max-sim-seconds",
+                                      "600",
+                                      "--watchdog-seconds",
+                                      "3",
+                                      "--signal",
+                                      "TERM@12.5",
+                                      "--fault",
+                                      "wheel-slip:right:0.25@3",
+                                      "--fault",
+                                      "noise:5"});
   EXPECT_EQ(o.maze_source, MazeSource::Generated);
   EXPECT_EQ(o.generate_width, 16);
   EXPECT_EQ(o.generate_height, 8);
-  EXPECT_EQ(o.seed, 42u);
-  EXPECT_EQ(o.start, (GridCell{3, 2}));
-  EXPECT_EQ(o.heading, Compass::W);
-  EXPECT_EQ(o.io, 7);
-  EXPECT_EQ(o.goal, (GridCell{15, 7}));
-  EXPECT_EQ(o.robot, RobotProfile::Realistic);
-  EXPECT_EQ(o.trace_path, "t.tsv");
+  EXPECT_EQ(o.run.seed, 42u);
+  EXPECT_EQ(o.run.start, (Cell{3, 2}));
+  EXPECT_EQ(o.run.heading, Side::West);
+  EXPECT_EQ(o.run.io_version, 7);
+  EXPECT_EQ(o.goal, (Cell{15, 7}));
+  EXPECT_EQ(o.run.robot, RobotProfile::Realistic);
+  EXPECT_EQ(o.run.trace_path, "t.tsv");
   EXPECT_EQ(o.svg_path, "p.svg");
   EXPECT_EQ(o.summary_path, "s.json");
-  EXPECT_EQ(o.paced, 2.5);
-  EXPECT_EQ(o.max_sim_seconds, 600);
+  EXPECT_EQ(o.run.paced_factor, 2.5);
+  EXPECT_EQ(o.run.max_sim_seconds, 600);
   EXPECT_EQ(o.watchdog_seconds, 3);
+  EXPECT_EQ(o.run.signal_number, SIGTERM);
+  EXPECT_EQ(o.run.signal_at_seconds, 12.5);
+  // Faults as typed values, in command-line order.
+  ASSERT_EQ(o.run.faults.size(), 2u);
+  EXPECT_EQ(o.run.faults[0], *parseFault("wheel-slip:right:0.25@3"));
+  EXPECT_EQ(o.run.faults[0].kind, FaultKind::WheelSlip);
+  EXPECT_EQ(o.run.faults[0].from_s, 3);
+  EXPECT_EQ(o.run.faults[1].kind, FaultKind::Noise);
+}
+
+TEST(CommandLine, FaultsAreCheckedAsTheyAreReadAndMatchedToTheRobot) {
+  const Expected<CommandLine> bad = parse({"--fault", "smoke:1"});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.message(), "--fault: bad fault 'smoke:1': unknown fault or wrong number of fields");
+  const Expected<CommandLine> wrong_robot =
+      parse({"--io", "7", "--fault", "noise:5", "--fault", "tof-fail:front"});
+  ASSERT_FALSE(wrong_robot);
+  EXPECT_EQ(wrong_robot.message(), "--fault tof-fail:front needs --io 8");
+  EXPECT_EQ(runOptions({"--io", "7", "--fault", "board:silent@5"}).run.faults.size(), 1u);
 }
 
 TEST(CommandLine, TargetIsTakenAsTyped) {
-  const ParsedCommandLine p = parse({"--target", "2,1"});
-  ASSERT_EQ(p.kind, ParsedCommandLine::Kind::Run) << p.text;
-  EXPECT_EQ(p.options.target, (TypedTarget{2, 1}));
+  EXPECT_EQ(runOptions({"--target", "2,1"}).target, (TypedTarget{2, 1}));
   // What is typed is the program's business, even outside any map.
-  EXPECT_EQ(parse({"--target", "0,-3"}).options.target, (TypedTarget{0, -3}));
+  EXPECT_EQ(runOptions({"--target", "0,-3"}).target, (TypedTarget{0, -3}));
 }
 
 TEST(CommandLine, MazeFileMustExist) {
-  EXPECT_EQ(parse({"--maze", "CMakeCache.txt.none"}).kind, ParsedCommandLine::Kind::UsageError);
+  EXPECT_FALSE(parse({"--maze", "CMakeCache.txt.none"}));
   const std::string self = "/proc/self/exe";
-  const ParsedCommandLine p = parse({"--maze", self});
-  ASSERT_EQ(p.kind, ParsedCommandLine::Kind::Run) << p.text;
-  EXPECT_EQ(p.options.maze_source, MazeSource::File);
-  EXPECT_EQ(p.options.maze_path, self);
+  const LaunchOptions o = runOptions({"--maze", self});
+  EXPECT_EQ(o.maze_source, MazeSource::File);
+  EXPECT_EQ(o.maze_path, self);
 }
 
 TEST(CommandLine, HelpIsNotAnError) {
   for (const char* flag : {"--help", "-h"}) {
-    const ParsedCommandLine p = parse({flag});
-    EXPECT_EQ(p.kind, ParsedCommandLine::Kind::Help);
-    EXPECT_NE(p.text.find("--robot"), std::string::npos);
-    EXPECT_NE(p.text.find("ideal"), std::string::npos);
-    EXPECT_NE(p.text.find("realistic"), std::string::npos);
+    const Expected<CommandLine> p = parse({flag});
+    ASSERT_TRUE(p) << p.message();
+    ASSERT_TRUE(p->help);
+    EXPECT_NE(p->help->find("--robot"), std::string::npos);
+    EXPECT_NE(p->help->find("ideal"), std::string::npos);
+    EXPECT_NE(p->help->find("realistic"), std::string::npos);
   }
 }
 
@@ -138,16 +170,16 @@ TEST(CommandLine, BadOptionSetsAreUsageErrors) {
       {"extra"},
   };
   for (const auto& args : bad) {
-    const ParsedCommandLine p = parse(args);
+    const Expected<CommandLine> p = parse(args);
     std::string joined;
     for (const auto& a : args) joined += a + " ";
-    EXPECT_EQ(p.kind, ParsedCommandLine::Kind::UsageError) << joined;
-    EXPECT_FALSE(p.text.empty()) << joined;
+    ASSERT_FALSE(p) << joined;
+    EXPECT_FALSE(p.message().empty()) << joined;
   }
 }
 
 TEST(CommandLine, StartAndGoalMustLieInTheMaze) {
-  const MazeWalls maze = MazeWalls::closedGrid(4, 3);
+  const Maze maze(4, 3);
   struct Case {
     std::vector<std::string> args;
     bool ok;
@@ -161,12 +193,11 @@ TEST(CommandLine, StartAndGoalMustLieInTheMaze) {
       {{"--target", "9,9"}, true},
   };
   for (const Case& c : cases) {
-    const ParsedCommandLine p = parse(c.args);
-    ASSERT_EQ(p.kind, ParsedCommandLine::Kind::Run) << p.text;
-    const std::string wrong = checkAgainstMaze(p.options, maze);
-    EXPECT_EQ(wrong.empty(), c.ok) << c.args[0] << " " << c.args[1] << ": " << wrong;
+    const Expected<void> fits = checkAgainstMaze(runOptions(c.args), maze);
+    EXPECT_EQ(fits.ok(), c.ok) << c.args[0] << " " << c.args[1] << ": " << fits.message();
     if (!c.ok) {
-      EXPECT_NE(wrong.find("4 x 3"), std::string::npos) << wrong;
+      EXPECT_NE(fits.message().find("lies outside the 4 x 3 maze"), std::string::npos)
+          << fits.message();
     }
   }
 }

@@ -45,9 +45,9 @@ int main() {
   const char* script_env = std::getenv("FAKE_PROGRAM_SCRIPT");
   const std::string script = script_env ? script_env : "";
   std::string error;
-  auto status_map = sim::RunStatusMap::openFromEnvironment(&error);
+  auto status_map = sim::RunStatusMap::openFromEnvironment();
   if (!status_map) {
-    std::fprintf(stderr, "fake program: %s\n", error.c_str());
+    std::fprintf(stderr, "fake program: %s\n", status_map.message().c_str());
     return 99;
   }
   sim::RunStatus& status = status_map->status();
@@ -82,14 +82,14 @@ int main() {
       copyFile(kit + "/bin/hdt.txt", stdout);
       std::fflush(stdout);
       if (std::system((kit + "/bin/usbSearch").c_str()) != 0) std::printf("usbSearch failed\n");
-      auto config = sim::readRunConfigFromEnvironment(&error);
+      auto config = sim::readRunConfigFromEnvironment();
       if (!config) {
-        std::printf("config: %s\n", error.c_str());
+        std::printf("config: %s\n", config.message().c_str());
       } else {
         std::printf("config io=%d seed=%llu start=%d,%d heading=%c robot=%s maze=%dx%d trace=%s\n",
                     config->io_version, static_cast<unsigned long long>(config->seed),
-                    config->start.x, config->start.y, sim::compassLetter(config->heading),
-                    sim::profileName(config->robot), config->maze.width, config->maze.height,
+                    config->start.x, config->start.y, sim::sideLetter(config->heading),
+                    sim::profileName(config->robot), config->maze.width(), config->maze.height(),
                     config->trace_path.empty() ? "-" : "set");
       }
       std::fflush(stdout);

@@ -8,8 +8,8 @@
 namespace sim {
 namespace {
 
-std::vector<GridCell> box(int x0, int y0, int x1, int y1) {
-  std::vector<GridCell> cells;
+std::vector<Cell> box(int x0, int y0, int x1, int y1) {
+  std::vector<Cell> cells;
   for (int x = x0; x <= x1; ++x) {
     for (int y = y0; y <= y1; ++y) cells.push_back({x, y});
   }
@@ -18,10 +18,10 @@ std::vector<GridCell> box(int x0, int y0, int x1, int y1) {
 
 struct GoalCase {
   const char* name;
-  GridCell start;
-  Compass heading;
-  std::vector<GridCell> visited;
-  GridCell goal;
+  Cell start;
+  Side heading;
+  std::vector<Cell> visited;
+  Cell goal;
   std::optional<TypedTarget> typed;
 };
 
@@ -45,49 +45,50 @@ INSTANTIATE_TEST_SUITE_P(
     Headings, GoalToTarget,
     ::testing::Values(
         // The worked 2 x 2 run: the east cell is typed 2 1.
-        GoalCase{"north_2x2", {0, 0}, Compass::N, box(0, 0, 1, 1), {1, 0}, TypedTarget{2, 1}},
+        GoalCase{"north_2x2", {0, 0}, Side::North, box(0, 0, 1, 1), {1, 0}, TypedTarget{2, 1}},
         // Facing east from the middle of 3 x 3: the map grew west and south of the start,
         // which sits at map (1, 1); true east is the map's north.
-        GoalCase{"east_ahead", {1, 1}, Compass::E, box(0, 0, 2, 2), {2, 1}, TypedTarget{2, 3}},
+        GoalCase{"east_ahead", {1, 1}, Side::East, box(0, 0, 2, 2), {2, 1}, TypedTarget{2, 3}},
         GoalCase{
-            "east_behind_right", {1, 1}, Compass::E, box(0, 0, 2, 2), {0, 0}, TypedTarget{3, 1}},
-        GoalCase{"south", {1, 1}, Compass::S, box(0, 0, 1, 1), {0, 0}, TypedTarget{2, 2}},
-        GoalCase{"south_right", {1, 1}, Compass::S, box(0, 0, 1, 1), {0, 1}, TypedTarget{2, 1}},
-        GoalCase{"west", {2, 0}, Compass::W, box(0, 0, 2, 1), {0, 1}, TypedTarget{2, 3}},
+            "east_behind_right", {1, 1}, Side::East, box(0, 0, 2, 2), {0, 0}, TypedTarget{3, 1}},
+        GoalCase{"south", {1, 1}, Side::South, box(0, 0, 1, 1), {0, 0}, TypedTarget{2, 2}},
+        GoalCase{"south_right", {1, 1}, Side::South, box(0, 0, 1, 1), {0, 1}, TypedTarget{2, 1}},
+        GoalCase{"west", {2, 0}, Side::West, box(0, 0, 2, 1), {0, 1}, TypedTarget{2, 3}},
         GoalCase{"north_grew_south",
                  {1, 1},
-                 Compass::N,
+                 Side::North,
                  {{1, 1}, {1, 0}, {2, 1}},
                  {1, 0},
                  TypedTarget{1, 1}},
         GoalCase{"north_grew_south_east",
                  {1, 1},
-                 Compass::N,
+                 Side::North,
                  {{1, 1}, {1, 0}, {2, 1}},
                  {2, 1},
                  TypedTarget{2, 2}},
-        GoalCase{"north_grew_west", {2, 0}, Compass::N, box(0, 0, 2, 0), {0, 0}, TypedTarget{1, 1}},
+        GoalCase{
+            "north_grew_west", {2, 0}, Side::North, box(0, 0, 2, 0), {0, 0}, TypedTarget{1, 1}},
         // A cell inside the explored box that was never entered is still in the map.
         GoalCase{"unvisited_inside",
                  {0, 0},
-                 Compass::N,
+                 Side::North,
                  {{0, 0}, {1, 0}, {1, 1}},
                  {0, 1},
                  TypedTarget{1, 2}},
-        GoalCase{"outside_the_map", {0, 0}, Compass::N, box(0, 0, 1, 1), {2, 0}, std::nullopt}),
+        GoalCase{"outside_the_map", {0, 0}, Side::North, box(0, 0, 1, 1), {2, 0}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GoalToTarget, RoundTripsEveryCellForEveryHeading) {
   const auto visited = box(1, 2, 4, 3);
-  for (Compass h : {Compass::N, Compass::E, Compass::S, Compass::W}) {
+  for (Side h : {Side::North, Side::East, Side::South, Side::West}) {
     const auto frame = ProgramFrame::fromVisited({2, 3}, h, visited);
     ASSERT_TRUE(frame);
     // Turned a quarter, the 4 x 2 box is 2 x 4 in the program's map.
-    const bool turned = h == Compass::E || h == Compass::W;
+    const bool turned = h == Side::East || h == Side::West;
     EXPECT_EQ(frame->mapWidth(), turned ? 2 : 4);
     EXPECT_EQ(frame->mapHeight(), turned ? 4 : 2);
     std::vector<TypedTarget> seen;
-    for (GridCell c : visited) {
+    for (Cell c : visited) {
       const auto typed = goalToTarget(*frame, c);
       ASSERT_TRUE(typed) << c.x << "," << c.y;
       EXPECT_GE(typed->x, 1);
@@ -100,7 +101,7 @@ TEST(GoalToTarget, RoundTripsEveryCellForEveryHeading) {
 }
 
 TEST(GoalToTarget, TargetsOutsideTheMapNameNoCell) {
-  const auto frame = ProgramFrame::fromVisited({0, 0}, Compass::N, box(0, 0, 1, 1));
+  const auto frame = ProgramFrame::fromVisited({0, 0}, Side::North, box(0, 0, 1, 1));
   ASSERT_TRUE(frame);
   for (TypedTarget t : {TypedTarget{0, 1}, TypedTarget{1, 0}, TypedTarget{3, 1}, TypedTarget{1, 3},
                         TypedTarget{-5, 2}}) {
@@ -109,17 +110,17 @@ TEST(GoalToTarget, TargetsOutsideTheMapNameNoCell) {
 }
 
 TEST(GoalToTarget, MapSidesTurnWithTheStartHeading) {
-  const auto east = ProgramFrame::fromVisited({0, 0}, Compass::E, {{0, 0}});
+  const auto east = ProgramFrame::fromVisited({0, 0}, Side::East, {{0, 0}});
   ASSERT_TRUE(east);
-  EXPECT_EQ(east->toTrueSide(Compass::N), Compass::E);
-  EXPECT_EQ(east->toTrueSide(Compass::W), Compass::N);
-  EXPECT_EQ(east->toTrueSide(Compass::S), Compass::W);
-  const auto south = ProgramFrame::fromVisited({0, 0}, Compass::S, {{0, 0}});
-  EXPECT_EQ(south->toTrueSide(Compass::W), Compass::E);
+  EXPECT_EQ(east->toTrueSide(Side::North), Side::East);
+  EXPECT_EQ(east->toTrueSide(Side::West), Side::North);
+  EXPECT_EQ(east->toTrueSide(Side::South), Side::West);
+  const auto south = ProgramFrame::fromVisited({0, 0}, Side::South, {{0, 0}});
+  EXPECT_EQ(south->toTrueSide(Side::West), Side::East);
 }
 
 TEST(GoalToTarget, NothingVisitedGivesNoFrame) {
-  EXPECT_FALSE(ProgramFrame::fromVisited({0, 0}, Compass::N, {}));
+  EXPECT_FALSE(ProgramFrame::fromVisited({0, 0}, Side::North, {}));
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "sim/launcher/robot_description.h"
 #include "sim/report/program_report.h"
@@ -67,17 +70,17 @@ class LauncherRun : public ::testing::Test {
     args.insert(args.begin(), {"maze-sim", "--summary", path("summary.json")});
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
-    const ParsedCommandLine cli = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    const Expected<CommandLine> cli = parseCommandLine(static_cast<int>(argv.size()), argv.data());
 
     const int in = input_fd >= 0 ? input_fd : ::open(writeFile("stdin", input).c_str(), O_RDONLY);
     const int out = ::open(path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const SessionIo io{in, out, err};
     RunResult r;
-    if (cli.kind == ParsedCommandLine::Kind::Run) {
-      r.status = runMazeSim(cli.options, program, io);
+    if (cli) {
+      r.status = runMazeSim(cli->options, program, io);
     } else {
-      r.status = finishUsageError(cli.text, cli.options.summary_path, io);
+      r.status = finishUsageError(cli.message(), path("summary.json"), io);
     }
     ::close(in);
     ::close(out);
@@ -144,6 +147,10 @@ TEST_F(LauncherRun, SimulatedTimeCapEndsTheRunWithStatus75) {
 }
 
 TEST_F(LauncherRun, AProgramThatCannotStartIsAnInternalFault) {
+  if (std::getenv("MAZE_UNDER_EMULATION") != nullptr) {
+    GTEST_SKIP() << "qemu-user runs posix_spawn's vfork as a fork, so a failed exec shows as "
+                    "the child's status 127 instead of the spawn's error (tested natively)";
+  }
   const RunResult r = run({}, "exit:0", "", -1, path("no-such-program"));
   EXPECT_EQ(r.status, 70);
   EXPECT_EQ(r.summary["exit_status"], 70);

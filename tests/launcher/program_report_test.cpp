@@ -52,14 +52,14 @@ TEST(ProgramReport, ReadsTheTwoByTwoRun) {
   EXPECT_EQ(r.walls.width, 2);
   EXPECT_EQ(r.walls.height, 2);
   // Only the outer walls: south row, north row, west column, east column.
-  EXPECT_EQ(recordedWalls(r.walls), (std::vector<RecordedWall>{{0, 0, Compass::S},
-                                                               {0, 0, Compass::W},
-                                                               {0, 1, Compass::W},
-                                                               {0, 2, Compass::S},
-                                                               {1, 0, Compass::S},
-                                                               {1, 2, Compass::S},
-                                                               {2, 0, Compass::W},
-                                                               {2, 1, Compass::W}}));
+  EXPECT_EQ(recordedWalls(r.walls), (std::vector<RecordedWall>{{0, 0, Side::South},
+                                                               {0, 0, Side::West},
+                                                               {0, 1, Side::West},
+                                                               {0, 2, Side::South},
+                                                               {1, 0, Side::South},
+                                                               {1, 2, Side::South},
+                                                               {2, 0, Side::West},
+                                                               {2, 1, Side::West}}));
   ASSERT_TRUE(r.distances.complete);
   EXPECT_EQ(r.distances.at(0, 0), 0);
   EXPECT_EQ(r.distances.at(1, 0), 1);

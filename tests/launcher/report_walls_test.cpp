@@ -8,8 +8,8 @@
 namespace sim {
 namespace {
 
-using sim::Compass;
-using sim::MazeWalls;
+using sim::Maze;
+using sim::Side;
 
 // The program's report around a wall drawing, as it prints it.
 std::string reportWith(const std::string& drawing) {
@@ -17,15 +17,8 @@ std::string reportWith(const std::string& drawing) {
          "\n请输入目标点的X,Y坐标值 用空格隔开并回车\n";
 }
 
-MazeWalls openMaze(int width, int height) {
-  MazeWalls m = MazeWalls::closedGrid(width, height);
-  for (int x = 0; x < width; ++x) {
-    for (int y = 0; y < height; ++y) {
-      if (x + 1 < width) m.setWall({x, y}, Compass::E, false);
-      if (y + 1 < height) m.setWall({x, y}, Compass::N, false);
-    }
-  }
-  return m;
+Maze openMaze(int width, int height) {
+  return Maze(width, height);
 }
 
 const std::string kOpenTwoByTwo = " _ _  \n|   | \n|_ _| \n";
@@ -34,8 +27,8 @@ const std::string kCorridorAlong = " _  \n| | \n|_| \n";
 
 struct Case {
   const char* name;
-  MazeWalls maze;
-  Compass heading;
+  Maze maze;
+  Side heading;
   std::string drawing;
   bool ok;
   const char* why;  // the start of the explanation when not ok
@@ -45,9 +38,9 @@ void PrintTo(const Case& c, std::ostream* os) {
   *os << c.name;
 }
 
-MazeWalls withInnerWall() {
-  MazeWalls m = openMaze(2, 2);
-  m.setWall({0, 0}, Compass::E, true);
+Maze withInnerWall() {
+  Maze m = openMaze(2, 2);
+  m.setWall({0, 0}, Side::East, true);
   return m;
 }
 
@@ -63,26 +56,26 @@ TEST_P(ReportWalls, HoldsExactlyWhenTheDrawingIsTheTrueMazeInTheProgramsFrame) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReportWalls,
     testing::Values(
-        Case{"OpenSquare", openMaze(2, 2), Compass::N, kOpenTwoByTwo, true, ""},
-        Case{"MissedInnerWall", withInnerWall(), Compass::N, kOpenTwoByTwo, false,
+        Case{"OpenSquare", openMaze(2, 2), Side::North, kOpenTwoByTwo, true, ""},
+        Case{"MissedInnerWall", withInnerWall(), Side::North, kOpenTwoByTwo, false,
              "1 wall edges differ, first the west edge of map position 1,0 open but a wall"},
-        Case{"InventedInnerWall", openMaze(2, 2), Compass::N, " _ _  \n|   | \n|_|_| \n", false,
+        Case{"InventedInnerWall", openMaze(2, 2), Side::North, " _ _  \n|   | \n|_|_| \n", false,
              "1 wall edges differ, first the west edge of map position 1,0 drawn but open"},
         // An east-west corridor started facing east is a north-south one to the program.
-        Case{"TurnedByTheStartHeading", openMaze(2, 1), Compass::E, kCorridorAlong, true, ""},
-        Case{"NotTurned", openMaze(2, 1), Compass::N, kCorridorAlong, false,
+        Case{"TurnedByTheStartHeading", openMaze(2, 1), Side::East, kCorridorAlong, true, ""},
+        Case{"NotTurned", openMaze(2, 1), Side::North, kCorridorAlong, false,
              "map 1 x 2, reachable part 2 x 1"},
-        Case{"NoDrawing", openMaze(2, 2), Compass::N, "", false, "no complete wall drawing"}),
+        Case{"NoDrawing", openMaze(2, 2), Side::North, "", false, "no complete wall drawing"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(ReportWallsOutside, EdgesBetweenCellsTheRobotCannotReachMustBeOpen) {
   // The east column is walled off: its cells lie outside the program's map altogether, and
   // the edge along them is the reachable column's east wall.
-  MazeWalls m = openMaze(2, 2);
-  m.setWall({0, 0}, Compass::E, true);
-  m.setWall({0, 1}, Compass::E, true);
-  EXPECT_TRUE(checkReportWalls(m, {0, 0}, Compass::N, reportWith(kCorridorAlong)).ok);
-  EXPECT_FALSE(checkReportWalls(m, {0, 0}, Compass::N, reportWith(kOpenTwoByTwo)).ok);
+  Maze m = openMaze(2, 2);
+  m.setWall({0, 0}, Side::East, true);
+  m.setWall({0, 1}, Side::East, true);
+  EXPECT_TRUE(checkReportWalls(m, {0, 0}, Side::North, reportWith(kCorridorAlong)).ok);
+  EXPECT_FALSE(checkReportWalls(m, {0, 0}, Side::North, reportWith(kOpenTwoByTwo)).ok);
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "sim/launcher/kit_directory.h"
 #include "sim/launcher/robot_description.h"
@@ -19,10 +22,11 @@ namespace {
 
 RunConfig sampleConfig() {
   RunConfig c;
-  c.maze = MazeWalls::closedGrid(3, 2);
-  c.maze.setWall({0, 0}, Compass::E, false);
+  c.maze = Maze(3, 2);
+  c.maze.setWall({1, 0}, Side::East, true);
+  c.maze.setWall({2, 0}, Side::North, true);
   c.start = {2, 1};
-  c.heading = Compass::W;
+  c.heading = Side::West;
   c.io_version = 7;
   c.robot = RobotProfile::Realistic;
   c.seed = 18446744073709551615ull;
@@ -31,17 +35,19 @@ RunConfig sampleConfig() {
   c.paced_factor = 2.5;
   c.io_board_name = kSimBoardName;
   c.io_board_path = kSimBoardPath;
+  c.faults = {*parseFault("board:garbage:0.1@2.5"), *parseFault("wheel-slip:left:0.3")};
+  c.signal_number = SIGTERM;
+  c.signal_at_seconds = 60.5;
   return c;
 }
 
 TEST(RunConfig, RoundTripsThroughItsFile) {
-  auto kit = KitDirectory::create(nullptr);
+  auto kit = KitDirectory::create();
   ASSERT_TRUE(kit);
   const RunConfig c = sampleConfig();
-  ASSERT_TRUE(writeRunConfig(c, kit->configPath(), nullptr));
-  std::string error;
-  const auto back = readRunConfig(kit->configPath(), &error);
-  ASSERT_TRUE(back) << error;
+  ASSERT_TRUE(writeRunConfig(c, kit->configPath()));
+  const auto back = readRunConfig(kit->configPath());
+  ASSERT_TRUE(back) << back.message();
   EXPECT_EQ(*back, c);
 }
 
@@ -79,28 +85,36 @@ TEST(RunConfig, RejectsBrokenFieldsWithAMessage) {
          j["start"] = {0.5, 0};
        }},
       {"io huge", [](nlohmann::json& j) { j["io"] = -1e20; }},
+      {"bad fault", [](nlohmann::json& j) { j["faults"][1] = "wheel-slip:left:1"; }},
+      {"bad signal", [](nlohmann::json& j) { j["signal"]["number"] = 9; }},
   };
-  auto kit = KitDirectory::create(nullptr);
+  auto kit = KitDirectory::create();
   ASSERT_TRUE(kit);
   for (const Case& c : cases) {
-    nlohmann::json j = sampleConfig();
+    nlohmann::json j = nlohmann::json::parse(runConfigText(sampleConfig()));
     c.spoil(j);
     std::ofstream(kit->configPath()) << j.dump();
-    std::string error;
-    EXPECT_FALSE(readRunConfig(kit->configPath(), &error)) << c.name;
-    EXPECT_NE(error.find(kit->configPath()), std::string::npos) << c.name << ": " << error;
+    const auto read = readRunConfig(kit->configPath());
+    ASSERT_FALSE(read) << c.name;
+    EXPECT_EQ(read.message().rfind("bad run configuration " + kit->configPath() + ": ", 0), 0u)
+        << c.name << ": " << read.message();
   }
   std::ofstream(kit->configPath()) << "{ not json";
-  EXPECT_FALSE(readRunConfig(kit->configPath(), nullptr));
-  EXPECT_FALSE(readRunConfig(kit->root() + "/missing.json", nullptr));
+  EXPECT_FALSE(readRunConfig(kit->configPath()));
+  const auto missing = readRunConfig(kit->root() + "/missing.json");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.message(),
+            "cannot open the run configuration " + kit->root() + "/missing.json");
 }
 
 TEST(RunStatus, BothMappingsSeeOneRecordAcrossProcesses) {
-  auto kit = KitDirectory::create(nullptr);
+  // The bitmap holds every cell of the largest maze.
+  static_assert(RunStatus::kBitmapSide == Maze::kMaxSide);
+  constexpr int kLast = RunStatus::kBitmapSide - 1;
+  auto kit = KitDirectory::create();
   ASSERT_TRUE(kit);
-  std::string error;
-  auto launcher = RunStatusMap::create(kit->statusPath(), {3, 4}, &error);
-  ASSERT_TRUE(launcher) << error;
+  auto launcher = RunStatusMap::create(kit->statusPath(), {3, 4});
+  ASSERT_TRUE(launcher) << launcher.message();
   RunStatus& s = launcher->status();
   EXPECT_EQ(s.final_x.load(), 3);
   EXPECT_EQ(s.final_y.load(), 4);
@@ -111,13 +125,13 @@ TEST(RunStatus, BothMappingsSeeOneRecordAcrossProcesses) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     setenv(kStatusEnvVar, kit->statusPath().c_str(), 1);
-    auto child = RunStatusMap::openFromEnvironment(nullptr);
+    auto child = RunStatusMap::openFromEnvironment();
     if (!child) _exit(1);
     child->status().sim_time_ns.store(2500000000);
     child->status().moves.fetch_add(7);
-    child->status().markVisited({127, 127});
+    child->status().markVisited({kLast, kLast});
     child->status().markVisited({0, 0});
-    child->status().markVisited({128, 0});  // beyond the bitmap: ignored
+    child->status().markVisited({kLast + 1, 0});  // beyond the bitmap: ignored
     child->status().finished.store(1);
     _exit(0);
   }
@@ -126,37 +140,39 @@ TEST(RunStatus, BothMappingsSeeOneRecordAcrossProcesses) {
   ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
   EXPECT_DOUBLE_EQ(s.simSeconds(), 2.5);
   EXPECT_EQ(s.moves.load(), 7u);
-  EXPECT_TRUE(s.isVisited({127, 127}));
+  EXPECT_TRUE(s.isVisited({kLast, kLast}));
   EXPECT_TRUE(s.isVisited({0, 0}));
-  EXPECT_FALSE(s.isVisited({128, 0}));
+  EXPECT_FALSE(s.isVisited({kLast + 1, 0}));
   EXPECT_EQ(s.visitedCount(), 3);
   EXPECT_EQ(s.finished.load(), 1u);
 }
 
 TEST(RunStatus, RefusesAFileThatIsNotAStatusBlock) {
-  auto kit = KitDirectory::create(nullptr);
+  auto kit = KitDirectory::create();
   ASSERT_TRUE(kit);
-  std::string error;
   std::ofstream(kit->statusPath()) << "short";
-  EXPECT_FALSE(RunStatusMap::open(kit->statusPath(), &error));
-  EXPECT_NE(error.find("wrong size"), std::string::npos);
+  const auto short_file = RunStatusMap::open(kit->statusPath());
+  ASSERT_FALSE(short_file);
+  EXPECT_NE(short_file.message().find("wrong size"), std::string::npos);
   std::ofstream(kit->statusPath()) << std::string(sizeof(RunStatus), 'x');
-  EXPECT_FALSE(RunStatusMap::open(kit->statusPath(), &error));
-  EXPECT_NE(error.find("layout"), std::string::npos);
-  EXPECT_FALSE(RunStatusMap::open(kit->root() + "/none", &error));
+  const auto other_layout = RunStatusMap::open(kit->statusPath());
+  ASSERT_FALSE(other_layout);
+  EXPECT_NE(other_layout.message().find("layout"), std::string::npos);
+  EXPECT_FALSE(RunStatusMap::open(kit->root() + "/none"));
   unsetenv(kStatusEnvVar);
-  EXPECT_FALSE(RunStatusMap::openFromEnvironment(&error));
-  EXPECT_NE(error.find(kStatusEnvVar), std::string::npos);
+  const auto unset = RunStatusMap::openFromEnvironment();
+  ASSERT_FALSE(unset);
+  EXPECT_NE(unset.message().find(kStatusEnvVar), std::string::npos);
 }
 
 TEST(KitDirectory, HoldsAnExecutableUsbSearchAndGoesAway) {
   std::string root;
   {
-    auto kit = KitDirectory::create(nullptr);
+    auto kit = KitDirectory::create();
     ASSERT_TRUE(kit);
     root = kit->root();
     const std::string line = usbSearchLine(kSimBoardName, kSimBoardPath);
-    ASSERT_TRUE(kit->writeUsbSearch(line + "it's $HOME `x`\n", nullptr));
+    ASSERT_TRUE(kit->writeUsbSearch(line + "it's $HOME `x`\n"));
     FILE* p = popen(kit->usbSearchPath().c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;

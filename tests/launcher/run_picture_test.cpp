@@ -18,22 +18,22 @@ namespace {
 std::set<std::tuple<int, int, int>> edges(const std::vector<CellSide>& sides) {
   std::set<std::tuple<int, int, int>> out;
   for (CellSide s : sides) {
-    GridCell c = s.cell;
-    Compass side = s.side;
-    if (side == Compass::N || side == Compass::E) {
+    Cell c = s.cell;
+    Side side = s.side;
+    if (side == Side::North || side == Side::East) {
       c = neighbour(c, side);
-      side = turnedClockwise(side, 2);
+      side = opposite(side);
     }
     out.insert({c.x, c.y, static_cast<int>(side)});
   }
   return out;
 }
 
-std::vector<CellSide> trueWalls(const MazeWalls& m) {
+std::vector<CellSide> trueWalls(const Maze& m) {
   std::vector<CellSide> out;
-  for (int x = 0; x < m.width; ++x) {
-    for (int y = 0; y < m.height; ++y) {
-      for (Compass s : {Compass::N, Compass::E, Compass::S, Compass::W}) {
+  for (int x = 0; x < m.width(); ++x) {
+    for (int y = 0; y < m.height(); ++y) {
+      for (Side s : kSides) {
         if (m.wall({x, y}, s)) out.push_back({{x, y}, s});
       }
     }
@@ -46,19 +46,15 @@ TEST(RunPicture, RecordedWallsLandOnTheTrueEdgesForEveryHeading) {
   const std::string report = "地图打印：\n _ _  \n|   | \n|_ _| \n\n";
   const WallDrawing drawing = parseProgramReport(report).walls;
   ASSERT_TRUE(drawing.complete);
-  MazeWalls open = MazeWalls::closedGrid(2, 2);
-  open.setWall({0, 0}, Compass::E, false);
-  open.setWall({0, 1}, Compass::E, false);
-  open.setWall({0, 0}, Compass::N, false);
-  open.setWall({1, 0}, Compass::N, false);
-  const std::vector<GridCell> all = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
-  const std::pair<GridCell, Compass> starts[] = {
-      {{0, 0}, Compass::N}, {{0, 1}, Compass::E}, {{1, 1}, Compass::S}, {{1, 0}, Compass::W}};
+  const Maze open(2, 2);
+  const std::vector<Cell> all = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+  const std::pair<Cell, Side> starts[] = {
+      {{0, 0}, Side::North}, {{0, 1}, Side::East}, {{1, 1}, Side::South}, {{1, 0}, Side::West}};
   for (const auto& [start, heading] : starts) {
     const auto frame = ProgramFrame::fromVisited(start, heading, all);
     ASSERT_TRUE(frame);
     EXPECT_EQ(edges(recordedWallsInTrueFrame(drawing, *frame)), edges(trueWalls(open)))
-        << compassLetter(heading);
+        << sideLetter(heading);
   }
 }
 
@@ -71,7 +67,7 @@ TEST(RunPicture, OdometryStartsAtTheTruePoseAlongTheStartHeading) {
     w.write({10000000, 100, 270, 0, 100, 20, 0, 16, 15, 0, 0, 0});
   }
   RunPicture p;
-  p.heading = Compass::E;
+  p.heading = Side::East;
   readPathsFromTrace(path.string(), p);
   std::filesystem::remove(path);
   ASSERT_EQ(p.true_path.size(), 2u);

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 namespace sim {
 namespace {
 
@@ -60,9 +62,9 @@ TEST(Summary, HoldsExactlyTheAgreedFields) {
   s.wall_seconds = 1.25;
   s.exit_status = 0;
   s.final_cell = {3, 2};
-  s.target_cell = GridCell{3, 2};
+  s.target_cell = Cell{3, 2};
   s.target_reached = true;
-  const nlohmann::json j = summaryJson(s);
+  const nlohmann::json j = nlohmann::json::parse(summaryText(s));
   std::set<std::string> keys;
   for (const auto& [k, v] : j.items()) keys.insert(k);
   EXPECT_EQ(keys, (std::set<std::string>{"seed", "io", "cells_reachable", "cells_visited", "moves",
@@ -85,7 +87,7 @@ TEST(Summary, HoldsExactlyTheAgreedFields) {
   s.target_cell.reset();
   s.target_reached = false;
   s.aborted = "watchdog: simulated time stood still";
-  const nlohmann::json k = summaryJson(s);
+  const nlohmann::json k = nlohmann::json::parse(summaryText(s));
   EXPECT_TRUE(k["target_cell"].is_null());
   EXPECT_EQ(k["aborted"], "watchdog: simulated time stood still");
 }
@@ -134,19 +136,19 @@ TEST(Summary, TakesTheMachinesFigures) {
   st.markVisited({1, 0});
   st.markVisited({1, 1});
   SessionOutcome o = exitedWith(0);
-  o.target_cell = GridCell{1, 1};
+  o.target_cell = Cell{1, 1};
   o.wall_seconds = 0.5;
   const RunSummary s = summarize(o, st, 0);
   EXPECT_EQ(s.cells_visited, 3);
   EXPECT_EQ(s.moves, 12);
   EXPECT_EQ(s.collisions, 2);
   EXPECT_DOUBLE_EQ(s.sim_seconds, 90);
-  EXPECT_EQ(s.final_cell, (GridCell{1, 1}));
+  EXPECT_EQ(s.final_cell, (Cell{1, 1}));
   EXPECT_TRUE(s.target_reached);
   EXPECT_FALSE(s.aborted);
 
   st.abort_code.store(static_cast<uint32_t>(AbortCode::SimTimeCap));
-  o.target_cell = GridCell{0, 1};
+  o.target_cell = Cell{0, 1};
   const RunSummary capped = summarize(o, st, 75);
   EXPECT_FALSE(capped.target_reached);
   EXPECT_TRUE(capped.aborted);

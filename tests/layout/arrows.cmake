@@ -2,6 +2,9 @@
 # one way: maze -> robot -> platform -> (hw | sim); in sim/, devices and world stand on core
 # alone, the launcher and the report see the run configuration but not the simulated robot's
 # assembly, and only the program start-up sees devices and world together.
+#
+# One documented exception: sim/run/program_pose_probe.cpp reads the program's odometry pose
+# for the trace (robot/8-vomega.h); it is the only file of sim/ that includes the program.
 #   cmake -DROOT=<source tree> -P arrows.cmake
 
 # The headers of sim/run/ that form the run configuration both sides of a run share.
@@ -17,7 +20,8 @@ set(rules
   "sim/core/=sim/core/"
   "sim/devices/=sim/core/|sim/devices/"
   "sim/world/=sim/core/|sim/world/"
-  "sim/run/=sim/core/|sim/devices/|sim/world/|sim/run/|robot/8-vomega.h"
+  "sim/run/program_pose_probe.cpp=sim/run/|robot/8-vomega.h"
+  "sim/run/=sim/core/|sim/devices/|sim/world/|sim/run/"
   "sim/report/=sim/core/|sim/world/|sim/report/|${run_config}"
   "sim/launcher/=sim/core/|sim/world/|sim/report/|sim/launcher/|${run_config}"
   "tools/=tools/")

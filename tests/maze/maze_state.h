@@ -1,4 +1,5 @@
 // Puts the maze solver's shared state back to its start values, and builds maps for tests.
+// The expected walls of a map come from drawings (wall_drawing.h).
 #pragma once
 
 #include <string>
@@ -29,21 +30,6 @@ inline void reset_maze_state() {
 inline void open_map(int size_x, int size_y) {
   mark.assign(size_x, std::vector<int>(size_y, 0));
   wall.assign(size_x + 1, std::vector<std::array<int, 2>>(size_y + 1, {0, 0}));
-}
-
-// The flag the map holds for side d (0 north, 1 west, 2 south, 3 east) of map cell (x, y),
-// read straight from the grid: the tests' own oracle, not the solver's accessor.
-inline int edge_flag(int x, int y, int d) {
-  switch (d) {
-    case 0:
-      return wall[x][y + 1][0];
-    case 1:
-      return wall[x][y][1];
-    case 2:
-      return wall[x][y][0];
-    default:
-      return wall[x + 1][y][1];
-  }
 }
 
 }  // namespace maze_test

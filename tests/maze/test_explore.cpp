@@ -1,12 +1,16 @@
 // Depth-first exploration with the kinematic double: the moves it makes and the map it keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "maze/maze_func_explore.h"
 #include "maze/maze_func_turn.h"
 #include "maze_state.h"
+#include "wall_drawing.h"
 #include "world_fixture.h"
 
 namespace {
@@ -31,9 +35,12 @@ void explore_both_ways() {
 
 class Explore : public maze_test::WorldTest {
  protected:
-  // Every edge of every visited cell matches the world, read through the robot's own frame:
-  // its north is the heading it started with, its start cell the world's (x0, y0).
-  void expect_map_matches_world(const maze_double::Maze& maze, int x0, int y0, int h0) {
+  // The recorded walls are those of `expected`, a drawing in the robot's own frame (its north
+  // the heading it started with); the visited cells are the world's reachable cells, found
+  // through that frame from the world's start cell (x0, y0).
+  void expect_map_matches_world(const maze_double::Maze& maze, int x0, int y0, int h0,
+                                const std::string& expected) {
+    EXPECT_EQ(maze_test::recorded_walls_against(expected), "") << "expected map:\n" << expected;
     const auto& w = maze_double::world();
     int visited = 0;
     for (int mx = 0; mx < map_size_x(); ++mx) {
@@ -48,9 +55,6 @@ class Explore : public maze_test::WorldTest {
         for (int i = 0; i < rob_y0 - my; ++i) maze_double::step(wx, wy, 2 + h0);
         ASSERT_TRUE(maze.inside(wx, wy)) << mx << ' ' << my;
         EXPECT_TRUE(w.visited()[wx][wy]) << wx << ' ' << wy;
-        for (int r = 0; r < 4; ++r)
-          EXPECT_EQ(maze_test::edge_flag(mx, my, r), maze.wall(wx, wy, r + h0) ? 1 : 0)
-              << "map cell " << mx << ' ' << my << " side " << r;
       }
     }
     int reachable = 0;
@@ -72,13 +76,12 @@ TEST_F(Explore, TwoByTwoExampleMakesTheSpecifiedMovesAndEndsFacingSouth) {
   EXPECT_EQ(rob_x, 0);
   EXPECT_EQ(rob_y, 0);
   EXPECT_EQ(mark, (std::vector<std::vector<int>>{{1, 1}, {1, 1}}));
-  // The loop: (1, 0) sees (0, 0) open but visited, and the start's east branch is skipped.
-  EXPECT_EQ(wall[1][0][1], 0);
-
   explore();  // facing south: nothing new, nothing driven
   EXPECT_EQ(w.events().size(), 11u);
+  // The loop: (1, 0) sees (0, 0) open but visited, so the edge between them stays open and
+  // the start's east branch is skipped.
   auto maze = maze_double::Maze::parse(open_2x2);
-  expect_map_matches_world(*maze, 0, 0, 0);
+  expect_map_matches_world(*maze, 0, 0, 0, open_2x2);
 }
 
 TEST_F(Explore, DeadEndIsSensedAndLeftWithoutDrivingIntoIt) {
@@ -98,15 +101,26 @@ TEST_F(Explore, DeadEndIsSensedAndLeftWithoutDrivingIntoIt) {
 TEST_F(Explore, ReadingOfExactlyTheThresholdIsAWall) {
   struct Case {
     int reading;
-    int open;
+    const char* map;  // what the robot records in a closed 1 x 1 world
   };
-  for (const Case c : {Case{240, 1}, Case{241, 0}, Case{-1, 1}}) {
+  const char* const walled_in =
+      "o---o\n"
+      "|   |\n"
+      "o   o\n";
+  // Open: the map grows north; the world's wall stops the robot at once, and it records that
+  // wall and the sides as those of the cell it believes it entered.
+  const char* const grown_north =
+      "o---o\n"
+      "|   |\n"
+      "o   o\n"
+      "|   |\n"
+      "o   o\n";
+  for (const Case c : {Case{240, walled_in}, Case{241, grown_north}, Case{-1, walled_in}}) {
     maze_test::reset_maze_state();
     place("o---o\n|   |\no---o\n", 0, 0, 0);
     maze_double::world().script_sensor(1, {c.reading});
     explore();
-    EXPECT_EQ(map_size_y(), c.open == 1 ? 1 : 2) << c.reading;
-    EXPECT_EQ(wall[0][1][0], c.open) << c.reading;
+    EXPECT_EQ(maze_test::recorded_walls_against(c.map), "") << c.reading;
   }
 }
 
@@ -127,6 +141,7 @@ struct StartCase {
   const char* file;  // a contest maze, or nullptr for the drawing below
   int x0, y0, heading;
   int map_x0, map_y0;  // the start cell in the final map
+  const char* map;     // the map the robot records of the drawing below, in its own frame
 };
 
 const char* const small_maze =
@@ -138,21 +153,68 @@ const char* const small_maze =
     "|   |       |\n"
     "o---o---o---o\n";
 
+// small_maze as the robot maps it when it starts facing west, south or east: the world's
+// west, south or east side is the map's north.
+const char* const small_maze_west_up =
+    "o---o---o---o\n"
+    "|           |\n"
+    "o---o   o   o\n"
+    "|       |   |\n"
+    "o   o   o---o\n"
+    "|   |       |\n"
+    "o---o---o---o\n";
+const char* const small_maze_south_up =
+    "o---o---o---o\n"
+    "|       |   |\n"
+    "o---o   o   o\n"
+    "|           |\n"
+    "o   o---o   o\n"
+    "|   |       |\n"
+    "o---o---o---o\n";
+const char* const small_maze_east_up =
+    "o---o---o---o\n"
+    "|       |   |\n"
+    "o---o   o   o\n"
+    "|   |       |\n"
+    "o   o   o---o\n"
+    "|           |\n"
+    "o---o---o---o\n";
+
+std::string text_of(const std::string& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// A contest maze as the robot maps it: the part it reached, turned so its heading is up.
+std::string reached_part(const std::string& drawing, const maze_double::Maze& maze, int heading) {
+  const auto& visited = maze_double::world().visited();
+  int x0 = maze.width(), y0 = maze.height(), x1 = -1, y1 = -1;
+  for (int x = 0; x < maze.width(); ++x) {
+    for (int y = 0; y < maze.height(); ++y) {
+      if (!visited[x][y]) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  }
+  return maze_test::turned_clockwise(maze_test::cropped(drawing, x0, y0, x1, y1), heading);
+}
+
 class ExploreFrom : public Explore, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(ExploreFrom, MapsEveryReachableCellExactlyAndComesBack) {
   const StartCase c = GetParam();
-  std::optional<maze_double::Maze> maze;
-  if (c.file == nullptr) {
-    maze = maze_double::Maze::parse(small_maze);
-  } else {
-    maze = maze_double::Maze::load(std::string(MAZE_SHARED_MAZES) + "/" + c.file);
-    if (!maze) GTEST_SKIP() << "shared maze " << c.file << " not found";
+  std::string drawing = small_maze;
+  if (c.file != nullptr) {
+    drawing = text_of(std::string(MAZE_SHARED_MAZES) + "/" + c.file);
+    if (drawing.empty()) GTEST_SKIP() << "shared maze " << c.file << " not found";
   }
+  const std::optional<maze_double::Maze> maze = maze_double::Maze::parse(drawing);
   ASSERT_TRUE(maze);
   maze_double::world().reset(*maze, c.x0, c.y0, c.heading);
   explore_both_ways();
-  expect_map_matches_world(*maze, c.x0, c.y0, c.heading);
+  const std::string expected = c.map != nullptr ? c.map : reached_part(drawing, *maze, c.heading);
+  expect_map_matches_world(*maze, c.x0, c.y0, c.heading, expected);
   // Growth west and south keeps the start cell and the robot's cell on the same cell.
   EXPECT_EQ(rob_x0, c.map_x0);
   EXPECT_EQ(rob_y0, c.map_y0);
@@ -160,17 +222,17 @@ TEST_P(ExploreFrom, MapsEveryReachableCellExactlyAndComesBack) {
   EXPECT_EQ(rob_y, rob_y0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, ExploreFrom,
-                         ::testing::Values(StartCase{"CornerFacingNorth", nullptr, 0, 0, 0, 0, 0},
-                                           StartCase{"MiddleFacingNorth", nullptr, 1, 1, 0, 1, 1},
-                                           StartCase{"MiddleFacingEast", nullptr, 1, 1, 3, 1, 1},
-                                           StartCase{"MiddleFacingSouth", nullptr, 1, 1, 2, 1, 1},
-                                           StartCase{"CornerFacingWest", nullptr, 2, 2, 1, 2, 0},
-                                           StartCase{"Minimaze", "minimaze.txt", 0, 0, 0, 0, 0},
-                                           StartCase{"Training10x5", "training-10x5-test1.txt", 0,
-                                                     0, 0, 0, 0},
-                                           StartCase{"ContestFromTheMiddleFacingWest",
-                                                     "japan2015-ef.txt", 7, 7, 1, 7, 8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Starts, ExploreFrom,
+    ::testing::Values(StartCase{"CornerFacingNorth", nullptr, 0, 0, 0, 0, 0, small_maze},
+                      StartCase{"MiddleFacingNorth", nullptr, 1, 1, 0, 1, 1, small_maze},
+                      StartCase{"MiddleFacingEast", nullptr, 1, 1, 3, 1, 1, small_maze_east_up},
+                      StartCase{"MiddleFacingSouth", nullptr, 1, 1, 2, 1, 1, small_maze_south_up},
+                      StartCase{"CornerFacingWest", nullptr, 2, 2, 1, 2, 0, small_maze_west_up},
+                      StartCase{"Minimaze", "minimaze.txt", 0, 0, 0, 0, 0, nullptr},
+                      StartCase{"Training10x5", "training-10x5-test1.txt", 0, 0, 0, 0, 0, nullptr},
+                      StartCase{"ContestFromTheMiddleFacingWest", "japan2015-ef.txt", 7, 7, 1, 7, 8,
+                                nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

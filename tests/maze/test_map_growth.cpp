@@ -4,13 +4,13 @@
 #include "maze/maze_func_array.h"
 #include "maze/maze_func_explore.h"
 #include "maze_state.h"
+#include "wall_drawing.h"
 
 namespace {
 
 using maze_test::open_map;
+using maze_test::recorded_walls_against;
 using maze_test::reset_maze_state;
-
-using maze_test::edge_flag;
 
 class MapGrowth : public ::testing::Test {
  protected:
@@ -21,7 +21,29 @@ struct GrowthCase {
   int dir;             // as passed, not reduced
   int columns, rows;   // of mark afterwards
   int cell_x, cell_y;  // where the observed (and the robot's) cell is afterwards
+  const char* map;     // the walls afterwards: the observed cell's three, nothing else
 };
+
+const char* const grown_north =
+    "o   o\n"
+    "\n"
+    "o   o\n"
+    "|   |\n"
+    "o---o\n";
+const char* const grown_west =
+    "o   o---o\n"
+    "        |\n"
+    "o   o---o\n";
+const char* const grown_south =
+    "o---o\n"
+    "|   |\n"
+    "o   o\n"
+    "\n"
+    "o   o\n";
+const char* const grown_east =
+    "o---o   o\n"
+    "|\n"
+    "o---o   o\n";
 
 class GrowthToward : public MapGrowth, public ::testing::WithParamInterface<GrowthCase> {};
 
@@ -43,30 +65,41 @@ TEST_P(GrowthToward, KeepsGridsRectangularShiftsTheRobotAndKeepsFlagsOnTheirEdge
   EXPECT_EQ(rob_x0, c.cell_x);
   EXPECT_EQ(rob_y, c.cell_y);
   EXPECT_EQ(rob_y0, c.cell_y);
-  for (int side = 0; side < 4; ++side)
-    EXPECT_EQ(edge_flag(c.cell_x, c.cell_y, side), side == d ? 0 : 1) << "side " << side;
+  EXPECT_EQ(recorded_walls_against(c.map), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSide, GrowthToward,
-                         ::testing::Values(GrowthCase{0, 1, 2, 0, 0}, GrowthCase{1, 2, 1, 1, 0},
-                                           GrowthCase{2, 1, 2, 0, 1}, GrowthCase{3, 2, 1, 0, 0},
-                                           GrowthCase{-1, 2, 1, 0, 0}, GrowthCase{5, 2, 1, 1, 0}));
+                         ::testing::Values(GrowthCase{0, 1, 2, 0, 0, grown_north},
+                                           GrowthCase{1, 2, 1, 1, 0, grown_west},
+                                           GrowthCase{2, 1, 2, 0, 1, grown_south},
+                                           GrowthCase{3, 2, 1, 0, 0, grown_east},
+                                           GrowthCase{-1, 2, 1, 0, 0, grown_east},
+                                           GrowthCase{5, 2, 1, 1, 0, grown_west}));
 
 TEST_F(MapGrowth, WallOnTheEdgeIsRecordedInTheExtraColumnWithoutGrowth) {
   maze_entry(0, 0, -1, 0);
   EXPECT_EQ(mark.size(), 1u);
-  EXPECT_EQ(wall[1][0][1], 1);
+  EXPECT_EQ(recorded_walls_against("o   o\n"
+                                   "    |\n"
+                                   "o   o\n"),
+            "");
 }
 
 TEST_F(MapGrowth, SouthGrowthCarriesAWestWallAlong) {
   maze_entry(0, 0, 1, 0);
-  ASSERT_EQ(wall[0][0][1], 1);
+  ASSERT_EQ(recorded_walls_against("o   o\n"
+                                   "|\n"
+                                   "o   o\n"),
+            "");
   maze_entry(0, 0, 2, 1);
   EXPECT_EQ(rob_y, 1);
   EXPECT_EQ(rob_y0, 1);
-  EXPECT_EQ(wall[0][1][1], 1);
-  EXPECT_EQ(wall[0][1][0], 0);
-  EXPECT_EQ(wall[0][0][1], 0);
+  EXPECT_EQ(recorded_walls_against("o   o\n"
+                                   "|\n"
+                                   "o   o\n"
+                                   "\n"
+                                   "o   o\n"),
+            "");
 }
 
 TEST_F(MapGrowth, NorthAndEastGrowthTurnTheOldExtraEdgesIntoInnerEdges) {
@@ -75,27 +108,58 @@ TEST_F(MapGrowth, NorthAndEastGrowthTurnTheOldExtraEdgesIntoInnerEdges) {
   maze_entry(0, 0, 0, 1);
   maze_entry(0, 0, 0, 0);
   maze_entry(0, 1, 3, 1);
-  EXPECT_EQ(wall[0][1][0], 1);
-  EXPECT_EQ(wall[1][1][1], 0);
   EXPECT_EQ(mark.size(), 2u);
   EXPECT_EQ(mark[1].size(), 2u);
+  EXPECT_EQ(recorded_walls_against("o   o   o\n"
+                                   "\n"
+                                   "o---o   o\n"
+                                   "\n"
+                                   "o   o   o\n"),
+            "");
 }
 
 TEST_F(MapGrowth, OpenSideTowardTheInsideNeverGrows) {
   open_map(2, 1);
   maze_entry(0, 0, 3, 1);
   EXPECT_EQ(mark.size(), 2u);
-  EXPECT_EQ(wall[1][0][1], 0);
+  EXPECT_EQ(recorded_walls_against("o   o   o\n"
+                                   "\n"
+                                   "o   o   o\n"),
+            "");
 }
 
 TEST_F(MapGrowth, LaterObservationReplacesTheEarlierFlag) {
+  // The east side of (0, 0) and the west side of (1, 0) are one edge.
+  const char* const walled =
+      "o   o   o\n"
+      "    |\n"
+      "o   o   o\n";
+  const char* const open =
+      "o   o   o\n"
+      "\n"
+      "o   o   o\n";
   open_map(2, 1);
   maze_entry(0, 0, 3, 0);
-  EXPECT_EQ(wall[1][0][1], 1);
+  EXPECT_EQ(recorded_walls_against(walled), "");
   maze_entry(0, 0, 3, 1);
-  EXPECT_EQ(wall[1][0][1], 0);
+  EXPECT_EQ(recorded_walls_against(open), "");
   maze_entry(1, 0, 1, 0);
-  EXPECT_EQ(wall[1][0][1], 1);
+  EXPECT_EQ(recorded_walls_against(walled), "");
+}
+
+// The oracle itself: an empty answer must mean the map agrees with the drawing.
+TEST_F(MapGrowth, DrawingOracleNamesEveryEdgeTheMapHoldsOtherwise) {
+  open_map(1, 1);
+  wall[1][1][0] = 1;  // a slot no drawing shows
+  EXPECT_EQ(recorded_walls_against("o---o\n"
+                                   "|   |\n"
+                                   "o   o\n"),
+            "wall[0][0][1] (line 2, column 1): drawn 1, recorded 0\n"
+            "wall[0][1][0] (line 1, column 3): drawn 1, recorded 0\n"
+            "wall[1][0][1] (line 2, column 5): drawn 1, recorded 0\n"
+            "wall[1][1][0] (shown nowhere): drawn 0, recorded 1\n");
+  EXPECT_EQ(recorded_walls_against("o   o   o\n\no   o   o\n"),
+            "the map holds 2 x 2 edge slots, the drawing shows 2 x 1 cells\n");
 }
 
 TEST_F(MapGrowth, EmptyGridsAreReportedAndLeftAlone) {

@@ -168,6 +168,43 @@ TEST(SafeStop, InsideTheControlPeriodTheStopWaitsForTheMainFlow) {
       testing::ExitedWithCode(128 + SIGHUP), "period done\n.*pins 0 0 0 0\n$");
 }
 
+// A manoeuvre left running would drive the motors again from the next control period, even
+// while the exit hooks run.
+TEST(SafeStop, EndsARunningManoeuvreSoNoControlPeriodDrivesAgain) {
+  fake::setIoVersion(8);
+  fake::writeHdt("VOMEGA 100 20 1 20 10 20 0\n");
+  EXPECT_EXIT(
+      {
+        std::atexit([] {
+          fake::advanceMs(300);
+          reportPins();
+        });
+        MOTORDriveRaw(1, 0);  // sets up the motors and the counter board
+        VWStraight(1000, 100);
+        fake::advanceMs(300);
+        if (fake::pwm().dutyOf(1) > 0) std::fprintf(stderr, "driving\n");
+        std::raise(SIGINT);
+        OSWait(1);
+        std::exit(99);
+      },
+      testing::ExitedWithCode(128 + SIGINT), "driving\n.*pins 0 0 0 0\n$");
+}
+
+TEST(SafeStop, SaysSoWhenTheBoardDoesNotTakeTheStop) {
+  fake::setIoVersion(7);
+  fake::writeHdt("VOMEGA 100 20 1 20 10 20 0\n");
+  EXPECT_EXIT(
+      {
+        MOTORDriveRaw(1, 50);
+        fake::board().ready = false;
+        std::raise(SIGTERM);
+        OSWait(1);
+        std::exit(99);
+      },
+      testing::ExitedWithCode(128 + SIGTERM),
+      "MOTOR: Timeout1\n.*safe stop: the IO board did not take the stop command\n");
+}
+
 TEST(SafeStop, ASignalTheProcessWasStartedToIgnoreStaysIgnored) {
   fake::setIoVersion(8);
   fake::writeHdt("VOMEGA 100 20 1 20 10 20 0\n");

@@ -15,6 +15,23 @@ using sim::ProbeAnswer;
 constexpr int64_t kLatency = 50'000;
 constexpr int64_t kByte = 86'806;
 
+// What the board's motors, encoders and sensors are wired to in these tests.
+struct ScriptedWiring : sim::IoBoardWiring {
+  void motorCommand(const MotorCommand& c) override { commands.push_back(c); }
+  int16_t encoderCount(int encoder) override {
+    asked = encoder;
+    return count;
+  }
+  int distanceReading(int sensor) override {
+    asked = sensor;
+    return reading;
+  }
+  std::vector<MotorCommand> commands;
+  int16_t count = 0;
+  int reading = 0;
+  int asked = 0;
+};
+
 void send(IoBoard& board, const std::string& bytes, int64_t t_ns = 0) {
   for (char ch : bytes) board.hostSent(static_cast<uint8_t>(ch), t_ns);
 }
@@ -101,11 +118,11 @@ class IoBoardMotor : public testing::TestWithParam<MotorCase> {};
 
 TEST_P(IoBoardMotor, ReachesTheSinkWithoutReply) {
   IoBoard board;
-  std::vector<MotorCommand> seen;
-  board.setMotorSink([&](const MotorCommand& c) { seen.push_back(c); });
+  ScriptedWiring wiring;
+  board.wire(wiring);
   send(board, GetParam().bytes);
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0], GetParam().command);
+  ASSERT_EQ(wiring.commands.size(), 1u);
+  EXPECT_EQ(wiring.commands[0], GetParam().command);
   EXPECT_FALSE(board.nextByteTime());
 }
 
@@ -124,24 +141,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IoBoardReadings, EncoderCountIsFramedSignedDecimal) {
   IoBoard board;
-  int asked = 0;
-  board.setEncoderSource([&](int e) {
-    asked = e;
-    return static_cast<int16_t>(-32768);
-  });
+  ScriptedWiring wiring;
+  wiring.count = -32768;
+  board.wire(wiring);
   send(board, std::string{'\xE5', '\x02'});
   EXPECT_EQ(drain(board).bytes, "\r\n>-32768>");
-  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(wiring.asked, 2);
 }
 
 TEST(IoBoardReadings, DistanceIsSixDigitsClamped) {
   IoBoard board;
-  int reading = 0;
-  board.setDistanceSource([&](int) { return reading; });
+  ScriptedWiring wiring;
+  board.wire(wiring);
   const std::pair<int, const char*> cases[] = {
       {123, "\r\n>000123>"}, {1234567, "\r\n>999999>"}, {-5, "\r\n>000000>"}};
   for (auto [value, reply] : cases) {
-    reading = value;
+    wiring.reading = value;
     send(board, std::string{'\xF0', '\x01'});
     EXPECT_EQ(drain(board).bytes, reply) << value;
   }

@@ -23,7 +23,9 @@ class SerialLink : public testing::Test {
  protected:
   void SetUp() override {
     kit::resetLink();
-    server_ = std::make_unique<sim::PtyServer>(board_);
+    auto server = sim::PtyServer::start(board_);
+    ASSERT_TRUE(server) << server.message();
+    server_ = std::move(*server);
     kit::writeHdt("USB 1 IOBoard\n");
     kit::setUsbOutput("usb-Kit_IOBoard_01-if00:" + server_->slavePath() + "\n");
   }

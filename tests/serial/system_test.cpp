@@ -9,6 +9,7 @@
 
 #include "fake_wiring_pi_i2c.h"
 #include "kit.h"
+#include "robot/command_runner.h"
 #include "robot/serial.h"
 #include "robot/system.h"
 #include "sim/devices/io_board.h"
@@ -28,7 +29,9 @@ class System : public testing::Test {
 
   // The board model on a pseudo-terminal, found through a USB line and usbSearch.
   void serveBoard() {
-    server_ = std::make_unique<sim::PtyServer>(board_);
+    auto server = sim::PtyServer::start(board_);
+    ASSERT_TRUE(server) << server.message();
+    server_ = std::move(*server);
     kit::writeHdt("USB 1 IOBoard\n");
     kit::setUsbOutput("usb-Kit_IOBoard_01-if00:" + server_->slavePath() + "\n");
   }
@@ -64,7 +67,9 @@ TEST_F(System, NoBusAndNoDeviceStillChoosesVersion7Once) {
 
 TEST_F(System, FindsTheBoardOpensItAt115200AndReadsItsVersion) {
   // The project's own usbSearch, over a by-id folder whose link leads to the board.
-  server_ = std::make_unique<sim::PtyServer>(board_);
+  auto server = sim::PtyServer::start(board_);
+  ASSERT_TRUE(server) << server.message();
+  server_ = std::move(*server);
   std::string byId = test_files::scratchDir() + "/board-by-id";
   std::filesystem::create_directories(byId);
   std::filesystem::create_symlink(server_->slavePath(), byId + "/usb-Kit_IOBoard_01-if00");

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "robot/system.h"
+#include "robot/command_runner.h"
 #include "test_files.h"
 
 namespace {

@@ -68,14 +68,12 @@ TEST_F(PwmTest, OnAMachineWithAnIoBoardThePinsDriveNoMotor) {
   EXPECT_EQ(world_.duties[0], (std::array<int, 2>{0, 0}));
 }
 
-TEST(MachineInstall, InstallAndUninstall) {
+TEST(MachineInstall, TheBackEndFindsTheInstalledMachine) {
   simtest::ScriptedPhysics world;
   sim::Machine m(world);
   sim::installMachine(&m);
-  EXPECT_TRUE(sim::machineInstalled());
   EXPECT_EQ(&sim::machine(), &m);
   sim::installMachine(nullptr);
-  EXPECT_FALSE(sim::machineInstalled());
 }
 
 TEST(MachineInstallDeathTest, PlatformCallWithoutAMachineEndsWithAMessage) {

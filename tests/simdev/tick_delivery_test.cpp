@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/softPwm.h"
 #include "platform/wiringPi.h"
+#include "sim/core/clock_events.h"
 
 namespace {
 
@@ -177,9 +178,13 @@ TEST_F(TickTest, WorldSeesOnlyGridTimesAndIsUpToDateBeforeEachCallEnds) {
 TEST_F(TickTest, SamplerAndTimeLimitFireAtTheirSimulatedTimes) {
   std::vector<int64_t> samples;
   int64_t limit_seen = -1;
-  machine().clock().setSampler(10 * kMs, [&](int64_t t) { samples.push_back(t); });
-  machine().clock().setTimeLimit(35 * kMs, [&] { limit_seen = now(); });
+  sim::PeriodicEvent sampler(now(), 10 * kMs, [&](int64_t t) { samples.push_back(t); });
+  sim::OneShotEvent limit(35 * kMs, [&] { limit_seen = now(); });
+  machine().clock().addEvents(sampler, sim::EventOrder::Observers);
+  machine().clock().addEvents(limit, sim::EventOrder::TimeCap);
   clockSleepUs(50'000);
+  machine().clock().removeEvents(sampler);
+  machine().clock().removeEvents(limit);
   EXPECT_EQ(samples, (std::vector<int64_t>{10 * kMs, 20 * kMs, 30 * kMs, 40 * kMs, 50 * kMs}));
   EXPECT_EQ(limit_seen, 35 * kMs);
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "sim/world/builtin_maze.h"
+#include "sim/world/flood_fill.h"
 #include "sim/world/maze_files.h"
 
 namespace sim {
@@ -20,6 +21,19 @@ std::string readAll(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The maze a drawing or file holds; a failure to read one fails the test.
+Maze parsed(std::string_view text) {
+  Expected<Maze> maze = parseMazeText(text);
+  EXPECT_TRUE(maze) << maze.message();
+  return maze ? *maze : Maze();
+}
+
+Maze read(const std::string& path) {
+  Expected<Maze> maze = readMazeFile(path);
+  EXPECT_TRUE(maze) << maze.message();
+  return maze ? *maze : Maze();
+}
+
 // A 3 x 2 maze: start in the south-west corner open only north, a goal in the north-east.
 constexpr const char* kSmall =
     "o---o---o---o\n"
@@ -29,7 +43,7 @@ constexpr const char* kSmall =
     "o---o---o---o\n";
 
 TEST(MazeText, ReadsWallsMarksAndRowsFromTheNorth) {
-  Maze maze = parseMazeText(kSmall);
+  Maze maze = parsed(kSmall);
   ASSERT_EQ(maze.width(), 3);
   ASSERT_EQ(maze.height(), 2);
   EXPECT_EQ(maze.startMarks(), (std::vector<Cell>{{0, 0}}));
@@ -58,10 +72,10 @@ TEST(MazeText, CrlfTrailingBlanksAndFinalBlankLinesReadTheSame) {
     crlf += c;
   }
   crlf += "\r\n\n";
-  EXPECT_EQ(parseMazeText(crlf), parseMazeText(kSmall));
+  EXPECT_EQ(parsed(crlf), parsed(kSmall));
   std::string no_final_newline(kSmall);
   no_final_newline.pop_back();
-  EXPECT_EQ(parseMazeText(no_final_newline), parseMazeText(kSmall));
+  EXPECT_EQ(parsed(no_final_newline), parsed(kSmall));
 }
 
 TEST(MazeText, MalformedFilesNameLineAndColumn) {
@@ -87,24 +101,26 @@ TEST(MazeText, MalformedFilesNameLineAndColumn) {
       {"binary garbage", std::string("\x01\x02\x03", 3), 1, 1},
   };
   for (const Case& c : cases) {
-    try {
-      parseMazeText(c.text);
-      ADD_FAILURE() << c.name << ": no error";
-    } catch (const MazeFileError& e) {
-      EXPECT_EQ(e.kind(), MazeFileError::Kind::Malformed) << c.name;
-      EXPECT_EQ(e.line(), c.line) << c.name << ": " << e.what();
-      EXPECT_EQ(e.column(), c.column) << c.name << ": " << e.what();
-      EXPECT_NE(std::string(e.what()).find("line " + std::to_string(c.line)), std::string::npos)
-          << e.what();
-    }
+    const std::string place = std::to_string(c.line) + ", column " + std::to_string(c.column);
+    const Expected<Maze> bare = parseMazeText(c.text);
+    ASSERT_FALSE(bare) << c.name << ": no error";
+    EXPECT_EQ(bare.message().rfind("line " + place + ": ", 0), 0u)
+        << c.name << ": " << bare.message();
+    // Named, the same fault reads as FILE:LINE:COLUMN.
+    const Expected<Maze> named = parseMazeText(c.text, "m.txt");
+    ASSERT_FALSE(named) << c.name;
+    const std::string tail = bare.message().substr(bare.message().find(": ") + 2);
+    EXPECT_EQ(named.message(),
+              "m.txt:" + std::to_string(c.line) + ":" + std::to_string(c.column) + ": " + tail)
+        << c.name;
   }
 }
 
 TEST(MazeText, WritingAndReadingBackGivesTheSameMaze) {
-  const Maze small = parseMazeText(kSmall);
+  const Maze small = parsed(kSmall);
   EXPECT_EQ(formatMazeText(small), kSmall);
   const Maze builtin = builtinMaze();
-  EXPECT_EQ(parseMazeText(formatMazeText(builtin)), builtin);
+  EXPECT_EQ(parsed(formatMazeText(builtin)), builtin);
 }
 
 TEST(MazeText, ReadsEveryContestMazeAndWritesItBackByteForByte) {
@@ -113,7 +129,7 @@ TEST(MazeText, ReadsEveryContestMazeAndWritesItBackByteForByte) {
     if (entry.path().extension() != ".txt") continue;
     ++files;
     SCOPED_TRACE(entry.path().filename().string());
-    const Maze maze = readMazeFile(entry.path().string());
+    const Maze maze = read(entry.path().string());
     EXPECT_TRUE(maze.width() == 16 || maze.width() == 32);
     EXPECT_EQ(maze.height(), maze.width());
     EXPECT_EQ(formatMazeText(maze), readAll(entry.path()));
@@ -125,13 +141,13 @@ TEST(MazeText, ReadsEveryContestMazeAndWritesItBackByteForByte) {
 }
 
 TEST(MazeText, ContestMazeMarksAndReachableAreas) {
-  const Maze japan = readMazeFile(std::string(SHARED_MAZES_DIR) + "/japan2015-ef.txt");
+  const Maze japan = read(std::string(SHARED_MAZES_DIR) + "/japan2015-ef.txt");
   EXPECT_EQ(japan.startMarks(), (std::vector<Cell>{{0, 0}}));
   EXPECT_EQ(japan.goalMarks().size(), 4u);
-  EXPECT_EQ(reachableCells(japan, {0, 0}).size(), 256u);
-  const Maze mini = readMazeFile(std::string(SHARED_MAZES_DIR) + "/minimaze.txt");
+  EXPECT_EQ(FloodFill(japan, {0, 0}).cells().size(), 256u);
+  const Maze mini = read(std::string(SHARED_MAZES_DIR) + "/minimaze.txt");
   EXPECT_TRUE(mini.startMarks().empty());
-  const std::vector<Cell> reach = reachableCells(mini, {0, 0});
+  const std::vector<Cell> reach = FloodFill(mini, {0, 0}).cells();
   EXPECT_EQ(reach.size(), 25u);
   for (Cell c : reach) EXPECT_TRUE(c.x < 5 && c.y < 5) << c.x << "," << c.y;
 }
@@ -158,7 +174,7 @@ TEST(MazeBinary, ByteOneIsTheCellNorthOfTheStart) {
   bytes[1] = 0x01 | 0x02;         // (0, 1): walls north and east
   bytes[16] = 0x08;               // (1, 0): wall west, matching the start's east wall
   ASSERT_TRUE(looksBinary(bytes));
-  const Maze maze = parseMazeBinary(bytes);
+  const Maze maze = *parseMazeBinary(bytes);
   EXPECT_EQ(maze.width(), 16);
   EXPECT_FALSE(maze.wall({0, 0}, Side::North));
   EXPECT_TRUE(maze.wall({0, 0}, Side::East));
@@ -168,16 +184,31 @@ TEST(MazeBinary, ByteOneIsTheCellNorthOfTheStart) {
   // Outer walls stand whatever the bytes say; one side's word is enough for a wall.
   EXPECT_TRUE(maze.wall({15, 15}, Side::North));
   bytes[16] = 0;
-  EXPECT_TRUE(parseMazeBinary(bytes).wall({1, 0}, Side::West));
+  EXPECT_TRUE(parseMazeBinary(bytes)->wall({1, 0}, Side::West));
 }
 
 TEST(MazeBinary, ContestMazesSurviveTheBinaryFormat) {
   for (const char* name : {"apec2017.txt", "japan2021hef.txt"}) {
     SCOPED_TRACE(name);
-    const Maze text = readMazeFile(std::string(SHARED_MAZES_DIR) + "/" + name);
-    const Maze binary = parseMazeBinary(binaryOf(text));
+    const Maze text = read(std::string(SHARED_MAZES_DIR) + "/" + name);
+    const Maze binary = *parseMazeBinary(binaryOf(text));
     EXPECT_EQ(binary.walls(), text.walls());
   }
+}
+
+// The cell bytes of a maze of any shape, as the run configuration carries it: cell (x, y)
+// at x * height + y, the binary format's bits.
+TEST(MazeCellBytes, LayOutEveryCellColumnByColumnAndReadBackOneSidedWalls) {
+  Maze maze(3, 2);
+  maze.setWall({0, 0}, Side::East, true);
+  maze.setWall({2, 0}, Side::North, true);
+  EXPECT_EQ(cellWallBytes(maze), (std::vector<uint8_t>{0x0E, 0x09, 0x0C, 0x01, 0x07, 0x07}));
+  EXPECT_EQ(mazeFromCellWallBytes(3, 2, cellWallBytes(maze)), maze);
+  // One cell's word is enough for an inner wall; the outer walls stand with no word at all.
+  std::vector<uint8_t> one_sided(6, 0);
+  one_sided[2] = 0x08;  // (1, 0): west
+  one_sided[5] = 0x04;  // (2, 1): south
+  EXPECT_EQ(mazeFromCellWallBytes(3, 2, one_sided), maze);
 }
 
 TEST(MazeFile, PicksTheFormatBySizeAndFirstByteAndNamesTheFile) {
@@ -187,34 +218,33 @@ TEST(MazeFile, PicksTheFormatBySizeAndFirstByteAndNamesTheFile) {
     std::ofstream(dir / name, std::ios::binary) << bytes;
     return (dir / name).string();
   };
-  const Maze apec = readMazeFile(std::string(SHARED_MAZES_DIR) + "/apec2017.txt");
+  const Maze apec = read(std::string(SHARED_MAZES_DIR) + "/apec2017.txt");
   const std::vector<uint8_t> bin = binaryOf(apec);
-  EXPECT_EQ(readMazeFile(write("apec.maz", std::string(bin.begin(), bin.end()))).walls(),
-            apec.walls());
+  EXPECT_EQ(read(write("apec.maz", std::string(bin.begin(), bin.end()))).walls(), apec.walls());
 
-  // 256 bytes beginning with 'o' are text (and here malformed).
-  const std::string path = write("o.txt", "o" + std::string(255, ' '));
-  try {
-    readMazeFile(path);
-    ADD_FAILURE() << "no error";
-  } catch (const MazeFileError& e) {
-    EXPECT_EQ(e.kind(), MazeFileError::Kind::Malformed);
-    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+  // Every message begins with the file; a drawing's fault also says where it lies.
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string begins;
+  };
+  const std::string text_lookalike = write("o.txt", "o" + std::string(255, ' '));
+  const std::string short_binary = write("short.maz", std::string(100, '\x0f'));
+  const std::string missing = (dir / "missing.txt").string();
+  for (const Case& c : {
+           // 256 bytes beginning with 'o' are text, and here malformed.
+           Case{"text lookalike", text_lookalike, text_lookalike + ":1:1: the north edge"},
+           // A size that is not binary's is read as text.
+           Case{"short binary", short_binary, short_binary + ":1:1: expected a post"},
+           Case{"no file", missing, missing + ": cannot open: "},
+           Case{"a folder", dir.string(), dir.string() + ": is a directory"},
+       }) {
+    const Expected<Maze> maze = readMazeFile(c.path);
+    ASSERT_FALSE(maze) << c.what;
+    EXPECT_EQ(maze.message().rfind(c.begins, 0), 0u) << c.what << ": " << maze.message();
   }
-  // Wrong size for binary, and no file at all.
-  EXPECT_THROW(readMazeFile(write("short.maz", std::string(100, '\x0f'))), MazeFileError);
-  try {
-    readMazeFile((dir / "missing.txt").string());
-    ADD_FAILURE() << "no error";
-  } catch (const MazeFileError& e) {
-    EXPECT_EQ(e.kind(), MazeFileError::Kind::Unreadable);
-  }
-  try {
-    readMazeFile(dir.string());
-    ADD_FAILURE() << "no error";
-  } catch (const MazeFileError& e) {
-    EXPECT_EQ(e.kind(), MazeFileError::Kind::Unreadable) << e.what();
-  }
+  const std::vector<uint8_t> hundred(100, 0x0f);
+  EXPECT_EQ(parseMazeBinary(hundred).message(), "a binary maze has 256 or 1024 bytes, not 100");
   fs::remove_all(dir);
 }
 
@@ -222,7 +252,7 @@ TEST(BuiltinMaze, EveryCellReachableWithALoopAndADeadEnd) {
   const Maze maze = builtinMaze();
   EXPECT_EQ(maze.width(), 6);
   EXPECT_EQ(maze.height(), 6);
-  EXPECT_EQ(reachableCells(maze, {0, 0}).size(), 36u);
+  EXPECT_EQ(FloodFill(maze, {0, 0}).cells().size(), 36u);
   int open = 0, dead_ends = 0;
   for (int x = 0; x < 6; ++x) {
     for (int y = 0; y < 6; ++y) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
+#include "sim/world/flood_fill.h"
 #include "sim/world/maze_files.h"
 #include "sim/world/maze_generator.h"
 
@@ -20,9 +19,9 @@ int openInteriorEdges(const Maze& maze) {
 }
 
 TEST(MazeGenerator, SameSeedSameMazeOtherSeedOtherMaze) {
-  const Maze a = generateMaze(16, 16, 7);
-  EXPECT_EQ(formatMazeText(generateMaze(16, 16, 7)), formatMazeText(a));
-  EXPECT_NE(formatMazeText(generateMaze(16, 16, 8)), formatMazeText(a));
+  const Maze a = *generateMaze(16, 16, 7);
+  EXPECT_EQ(formatMazeText(*generateMaze(16, 16, 7)), formatMazeText(a));
+  EXPECT_NE(formatMazeText(*generateMaze(16, 16, 8)), formatMazeText(a));
 }
 
 TEST(MazeGenerator, EveryCellReachableWithAFewLoops) {
@@ -34,23 +33,25 @@ TEST(MazeGenerator, EveryCellReachableWithAFewLoops) {
     for (uint64_t seed : {1u, 2u, 99u}) {
       SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " seed " +
                    std::to_string(seed));
-      const Maze maze = generateMaze(s.w, s.h, seed);
+      const Maze maze = *generateMaze(s.w, s.h, seed);
       ASSERT_EQ(maze.width(), s.w);
       ASSERT_EQ(maze.height(), s.h);
-      EXPECT_EQ(reachableCells(maze, {0, 0}).size(), static_cast<size_t>(s.w * s.h));
+      EXPECT_EQ(FloodFill(maze, {0, 0}).cells().size(), static_cast<size_t>(s.w * s.h));
       // A perfect maze opens cells - 1 edges; each extra edge is a loop.
       const int loops = openInteriorEdges(maze) - (s.w * s.h - 1);
       const int possible = (s.w - 1) * (s.h - 1);
       EXPECT_EQ(loops, std::min(possible, std::max(1, s.w * s.h / 16)));
       // Written and read back, it is the same maze.
-      EXPECT_EQ(parseMazeText(formatMazeText(maze)), maze);
+      EXPECT_EQ(*parseMazeText(formatMazeText(maze)), maze);
     }
   }
 }
 
 TEST(MazeGenerator, RefusesSizesOutsideOneToSixtyFour) {
   for (auto [w, h] : {std::pair{0, 5}, {5, 0}, {65, 2}, {2, 65}, {-1, -1}}) {
-    EXPECT_THROW(generateMaze(w, h, 1), std::invalid_argument) << w << "x" << h;
+    const Expected<Maze> maze = generateMaze(w, h, 1);
+    ASSERT_FALSE(maze) << w << "x" << h;
+    EXPECT_NE(maze.message().find("1 to 64 each way"), std::string::npos) << maze.message();
   }
 }
 

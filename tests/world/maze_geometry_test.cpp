@@ -51,7 +51,7 @@ TEST(MazeGeometry, RaysMeetTheNearestWallFace) {
 
 TEST(MazeGeometry, RayWalkAgreesWithTestingEveryWall) {
   // A contest maze, rays from many points in many directions, against the slow way.
-  const Maze maze = readMazeFile(std::string(SHARED_MAZES_DIR) + "/training-8x8-test1.txt");
+  const Maze maze = *readMazeFile(std::string(SHARED_MAZES_DIR) + "/training-8x8-test1.txt");
   const MazeGeometry g(maze, kPitch, kWall);
   for (int i = 0; i < 400; ++i) {
     const Vec2 origin{std::fmod(i * 137.3, 16 * kPitch), std::fmod(i * 311.7, 16 * kPitch)};
@@ -113,7 +113,6 @@ TEST(MazeGeometry, CellsAndCentres) {
   EXPECT_EQ(g.cellAt({kPitch * 2.5, kPitch * 1.5}), (Cell{2, 1}));
   EXPECT_EQ(g.cellAt({-50, 9999}), (Cell{0, 1}));  // clamped into the maze
   EXPECT_DOUBLE_EQ(g.cellCentre({1, 1}).x, 1.5 * kPitch);
-  EXPECT_THROW(MazeGeometry(sample(), 10.0, 12.0), std::invalid_argument);
 }
 
 }  // namespace

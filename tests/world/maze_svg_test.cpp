@@ -29,7 +29,6 @@ TEST(RunPicture, DrawsTrueAndRecordedWallsPathsStartAndTarget) {
   recorded.setWall({0, 0}, Side::South, true);
   recorded.setWall({0, 0}, Side::East, true);
   MazePicture p;
-  p.maze = &maze;
   p.cell_pitch_mm = 300;
   p.recorded = recorded;
   p.recorded_origin = {1, 0};
@@ -39,7 +38,7 @@ TEST(RunPicture, DrawsTrueAndRecordedWallsPathsStartAndTarget) {
   p.start = Cell{0, 0};
   p.target = Cell{1, 0};
   p.title = "run <1> & \"more\"";
-  const std::string svg = renderSvg(p);
+  const std::string svg = renderSvg(maze, p);
   EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
   EXPECT_EQ(linesIn(svg, "true-walls"), 7u);  // six outer edges and the interior wall
@@ -59,10 +58,9 @@ TEST(RunPicture, DrawsTrueAndRecordedWallsPathsStartAndTarget) {
 TEST(RunPicture, NorthIsUp) {
   Maze maze(1, 2);
   MazePicture p;
-  p.maze = &maze;
   p.start = Cell{0, 0};
   p.target = Cell{0, 1};
-  const std::string svg = renderSvg(p);
+  const std::string svg = renderSvg(maze, p);
   auto attribute = [&](const std::string& cls, const std::string& name) {
     const size_t at = svg.find(name + "=\"", svg.find("class=\"" + cls + "\""));
     return std::stod(svg.substr(at + name.size() + 2));
@@ -70,12 +68,8 @@ TEST(RunPicture, NorthIsUp) {
   EXPECT_LT(attribute("target", "y"), attribute("start", "cy"));
 }
 
-TEST(RunPicture, NeedsAMazeAndDrawsWithoutTheOptionalParts) {
-  EXPECT_THROW(renderSvg(MazePicture{}), std::invalid_argument);
-  const Maze maze = builtinMaze();
-  MazePicture p;
-  p.maze = &maze;
-  const std::string svg = renderSvg(p);
+TEST(RunPicture, DrawsWithoutTheOptionalParts) {
+  const std::string svg = renderSvg(builtinMaze(), MazePicture{});
   EXPECT_EQ(count(svg, "class=\"recorded-walls\""), 0u);
   EXPECT_EQ(count(svg, "class=\"true-path\""), 0u);
   EXPECT_GT(linesIn(svg, "true-walls"), 24u);

@@ -157,7 +157,7 @@ TEST(RobotWorld, NoDriveEverCarriesTheBodyThroughAWall) {
   for (uint64_t seed : {1u, 2u, 3u}) {
     RobotWorld world(maze, directWiredRobot(), RobotProfile::Realistic, {{1, 1}, Side::North},
                      seed);
-    RandomStream random(seed, 99);
+    RandomStream random(seed, Stream::TestScript);
     Cell cell = world.cell();
     for (int k = 0; k < 6000; ++k) {
       if (k % 50 == 0) {
@@ -246,10 +246,7 @@ TEST(RobotWorld, CountsStraightRunsAndTheCellsEntered) {
   EXPECT_EQ(world.cellsEntered(), (std::vector<Cell>{{0, 0}, {0, 1}}));
 }
 
-TEST(RobotWorld, RefusesAStartOutsideTheMazeAndTimeRunsOneWay) {
-  EXPECT_THROW(
-      RobotWorld(Maze(2, 2), directWiredRobot(), RobotProfile::Ideal, {{2, 0}, Side::North}, 1),
-      std::invalid_argument);
+TEST(RobotWorld, TimeRunsOneWay) {
   RobotWorld world(Maze(2, 2), directWiredRobot(), RobotProfile::Ideal, {{0, 0}, Side::North}, 1);
   drive(world, 30, 30);
   world.advanceTo(500 * kMs);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "robot/command_runner.h"
 #include "robot/hdt.h"
 #include "robot/serial.h"
 #include "robot/system.h"

@@ -1,0 +1,41 @@
+// The simulated robot a run configuration describes: the world (maze, body, profile), the
+// machine with its devices over it, and for the IO-board robot the board on its serial path,
+// wired to the world. It hands out the back doors faults may use.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "sim/devices/io_board.h"
+#include "sim/devices/io_board_world.h"
+#include "sim/devices/machine.h"
+#include "sim/run/fault_injector.h"
+#include "sim/run/sim_config.h"
+#include "sim/world/robot_params.h"
+#include "sim/world/robot_world.h"
+
+namespace sim {
+
+class SimulatedRobot {
+ public:
+  explicit SimulatedRobot(const RunConfig& config);
+  SimulatedRobot(const SimulatedRobot&) = delete;
+  SimulatedRobot& operator=(const SimulatedRobot&) = delete;
+
+  RobotWorld& world() { return world_; }
+  const RobotWorld& world() const { return world_; }
+  Machine& machine() { return machine_; }
+
+  // Every part a fault may act on; the board's only on the IO-board robot.
+  FaultTargets faultTargets();
+
+ private:
+  RobotParams params_;
+  RobotWorld world_;
+  Machine machine_;
+  std::string board_path_;
+  std::unique_ptr<IoBoardWorld> board_wiring_;
+  std::unique_ptr<IoBoard> board_;
+};
+
+}  // namespace sim

@@ -1,0 +1,7 @@
+#include "robot/a.h"
+
+#include "robot/b.h"
+
+int a() {
+  return b();
+}

@@ -1,0 +1,6 @@
+#include "robot/a.h"
+#include "robot/b.h"
+
+int b() {
+  return a();
+}

@@ -1,0 +1,7 @@
+#include "robot/c.h"
+
+#include "robot/a.h"
+
+int c() {
+  return a();
+}
