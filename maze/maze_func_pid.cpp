@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "maze/maze_func_drive.h"
 #include "maze/maze_func_halt.h"
+#include "maze/maze_func_motion.h"
 #include "maze/maze_parameter.h"
 #include "platform/clock.h"
 #include "robot/robot.h"
@@ -36,9 +38,25 @@ int frontReading(bool sighted) {
   if (raw != -1) front_blind_drives = 0;
   return raw;
 }
+
+// The corrected drive ends on its pose, not on the front reading; a drive in which the
+// front sensor never answered counts toward the same end of the run.
+void corrected_straight() {
+  if (drive_cell()) {
+    front_blind_drives = 0;
+  } else if (++front_blind_drives >= FRONT_blind_drives) {
+    halt_run(EXIT_front_blind,
+             "front sensor gives no readings: %d drives in a row without a reading",
+             front_blind_drives);
+  }
+}
 }  // namespace
 
 void PIDStraight() {
+  if (motion_settings() != nullptr) {
+    corrected_straight();
+    return;
+  }
   int x_1 = 0, y_1 = 0, phi_1 = 0;
   int x_2 = 0, y_2 = 0, phi_2 = 0;
   VWGetPosition(x_1, y_1, phi_1);

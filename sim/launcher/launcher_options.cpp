@@ -108,7 +108,7 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
   CLI::App app(kDescription, "maze-sim");
   app.footer(kFooter);
 
-  std::string generate, start, target, goal, heading = "N", robot = "ideal";
+  std::string generate, start, target, goal, heading = "N", robot = "ideal", drive = "specified";
   auto* maze_opt = app.add_option("--maze", o.maze_path,
                                   "maze file, contest text or 256/1024-byte binary format "
                                   "(default: the built-in maze)")
@@ -164,13 +164,21 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
   app.add_option("--robot", robot, "robot profile, ideal (default) or realistic")
       ->type_name("ideal|realistic")
       ->check(CLI::IsMember({"ideal", "realistic"}).description(""));
-  app.add_option("--hdt", o.hdt_path,
-                 "use this hardware description file instead of the simulated robot's")
-      ->type_name("FILE")
-      ->check(CLI::ExistingFile.description(""));
+  auto* hdt_opt =
+      app.add_option("--hdt", o.hdt_path,
+                     "use this hardware description file instead of the simulated robot's")
+          ->type_name("FILE")
+          ->check(CLI::ExistingFile.description(""));
+  app.add_option("--drive", drive,
+                 "the program's drive: specified (default) as written, or corrected, switched "
+                 "on by a MOTION line in the simulated robot's description file")
+      ->type_name("specified|corrected")
+      ->check(CLI::IsMember({"specified", "corrected"}).description(""))
+      ->excludes(hdt_opt);
   app.add_flag("--print-hdt", result.print_description,
                "print the simulated robot's hardware description file (the robot of --io and "
-               "--robot, a file of the repository's descriptions/ folder) and run nothing");
+               "--robot, a file of the repository's descriptions/ folder, with --drive's MOTION "
+               "line) and run nothing");
   app.add_option("--trace", o.run.trace_path,
                  "write a trace of poses, commands and readings every 10 ms")
       ->type_name("FILE");
@@ -253,6 +261,7 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
   if (!start.empty()) parsePair(start, o.run.start.x, o.run.start.y);
   o.run.heading = *sideFromLetter(heading);
   o.run.robot = *profileFromName(robot);
+  o.corrected_drive = drive == "corrected";
   if (!target.empty()) {
     TypedTarget t;
     parsePair(target, t.x, t.y);

@@ -26,6 +26,7 @@ struct LaunchOptions {
   std::optional<TypedTarget> target;
   std::optional<Cell> goal;
   std::string hdt_path;
+  bool corrected_drive = false;  // --drive corrected: the description file has a MOTION line
   std::string svg_path;
   std::string summary_path;
   double watchdog_seconds = 10.0;

@@ -121,10 +121,11 @@ Expected<Maze> chooseMaze(const LaunchOptions& o) {
 }
 
 Expected<void> prepareKit(const KitDirectory& kit, const std::string& hdt_path,
-                          const RunConfig& config) {
+                          bool corrected_drive, const RunConfig& config) {
   Expected<void> done =
-      hdt_path.empty() ? kit.writeDescription(robotDescription(config.io_version, config.robot))
-                       : kit.copyDescription(hdt_path);
+      hdt_path.empty()
+          ? kit.writeDescription(robotDescription(config.io_version, config.robot, corrected_drive))
+          : kit.copyDescription(hdt_path);
   if (done) done = kit.writeUsbSearch(usbSearchLine(config.io_board_name, config.io_board_path));
   if (done) done = writeRunConfig(config, kit.configPath());
   return done;
@@ -211,7 +212,8 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
                                                 : std::string();
   config.io_board_name = kSimBoardName;
   config.io_board_path = kSimBoardPath;
-  if (const Expected<void> ready = prepareKit(*kit, o.hdt_path, config); !ready) {
+  if (const Expected<void> ready = prepareKit(*kit, o.hdt_path, o.corrected_drive, config);
+      !ready) {
     return internalFault(ready.message());
   }
 

@@ -7,6 +7,11 @@
 // advance the odometry at every pose read; when both stop after at least half a cell, the
 // robot is in the next cell. Every call moves a virtual clock, so time bounds can be tested
 // without real time.
+//
+// For the corrected drive the double also counts while driving forward (each read of
+// encoder 1 moves both wheels one drive step), its wheel scale makes 250 counts of each
+// wheel a quarter turn, and a MOTION line may be given; with `grid_spin` a spin turns the
+// robot by its counts rounded to whole quarters.
 #pragma once
 
 #include <array>
@@ -32,7 +37,17 @@ struct Options {
   int right_wall = 87;
   int64_t call_us = 1000;  // virtual time every robot-layer call costs
   int64_t reset_us = 0;    // more for an encoder reset (a board that answers slowly)
+  bool grid_spin = false;
+  // What OSVersionIO says: 7, counts that are signed wheel positions (as the double's are);
+  // 8, counts that the counter board restarts at every reversal.
+  int io_version = 7;
+  bool has_motion = false;  // the description file has a MOTION line...
+  std::string motion;       // ...with these name=value fields
 };
+
+// mm per count: 250 counts of each wheel, in opposite directions, turn the 90 mm wheel base
+// a quarter turn.
+inline constexpr double kTickMm = 90.0 * 3.14159265358979323846 / 2.0 / 500.0;
 
 class World {
  public:
@@ -43,6 +58,8 @@ class World {
   void script_sensor(int n, std::vector<int> readings);
   // Starts the pose at a given point (the start of a drive need not be the origin).
   void set_pose(int x, int y) { pose_x_ = x, pose_y_ = y; }
+  // Sets the counts both encoders read.
+  void set_counts(int left, int right) { encoder_ = {left, right}; }
 
   // ---- What happened --------------------------------------------------------------------
   // Turns as "turn -1", "turn 1", "turn 2" and cell moves as "move D" (D the maze direction
@@ -58,6 +75,7 @@ class World {
   int collisions() const { return collisions_; }
   std::vector<std::vector<bool>> visited() const { return visited_; }
   int64_t now_us() const { return now_us_; }
+  const Options& options() const { return options_; }
 
   // Prints the motors, the cell and the heading on standard error when the process ends.
   void report_at_exit();

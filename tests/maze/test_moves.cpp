@@ -14,24 +14,10 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const char* const open_3x3 =
-    "o---o---o---o\n"
-    "|           |\n"
-    "o   o   o   o\n"
-    "|           |\n"
-    "o   o   o   o\n"
-    "|           |\n"
-    "o---o---o---o\n";
-
 class Moves : public maze_test::WorldTest {
  protected:
-  // The robot in the middle of an open 3 x 3 maze, the map already that size.
   maze_double::World& centre(int heading, const maze_double::Options& options = {}) {
-    auto& w = place(open_3x3, 1, 1, heading, options);
-    maze_test::open_map(3, 3);
-    rob_x = rob_y = 1;
-    rob_dir = heading;
-    return w;
+    return centre_of_3x3(heading, options);
   }
 };
 

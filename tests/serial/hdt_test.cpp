@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "robot/hdt.h"
@@ -377,5 +378,97 @@ INSTANTIATE_TEST_SUITE_P(, SampleFile,
                            }
                            return name;
                          });
+
+// ---- MOTION lines -------------------------------------------------------------------------
+
+struct Motion {
+  int count = 0;
+  std::vector<std::pair<std::string, double>> settings;
+  std::string err;
+};
+
+Motion loadMotion(const std::string& text, int capacity = 8) {
+  std::string path = fileWith(text);
+  std::vector<HDTSetting> read(static_cast<size_t>(capacity));
+  Motion m;
+  testing::internal::CaptureStderr();
+  m.count = HDTLoadMOTION(path.c_str(), read.data(), capacity);
+  m.err = testing::internal::GetCapturedStderr();
+  for (int i = 0; i < m.count; ++i) m.settings.emplace_back(read[i].name, read[i].value);
+  return m;
+}
+
+using Settings = std::vector<std::pair<std::string, double>>;
+
+TEST(HdtMotion, NoLineMeansMinusOneAndSilence) {
+  const Motion m = loadMotion("MOTOR 1 MT\nMOTORS 2 MT\n# MOTION pitch=1\n MOTION pitch=1\n");
+  EXPECT_EQ(m.count, -1);
+  EXPECT_EQ(m.err, "");
+}
+
+TEST(HdtMotion, MissingFileIsMinusOneAndLeftToTheOtherReaders) {
+  HDTSetting read[2];
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(HDTLoadMOTION("/nonexistent/hdt.txt", read, 2), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(HdtMotion, BareLineHasNoSettings) {
+  const Motion m = loadMotion("MOTION\n");
+  EXPECT_EQ(m.count, 0);
+  EXPECT_EQ(m.err, "");
+}
+
+TEST(HdtMotion, SettingsOfEveryLineInFileOrder) {
+  const Motion m = loadMotion(
+      "MOTION pitch=347 front_centre=72.5\nVOMEGA 1 2 3 4\nMOTION\tsteer=-0.25\r\n"
+      "MOTION pitch=+350");
+  EXPECT_EQ(m.settings,
+            (Settings{{"pitch", 347}, {"front_centre", 72.5}, {"steer", -0.25}, {"pitch", 350}}));
+  EXPECT_EQ(m.err, "");
+}
+
+struct BadField {
+  const char* field;
+  const char* message;
+};
+
+class HdtMotionField : public testing::TestWithParam<BadField> {};
+
+TEST_P(HdtMotionField, IsReportedAndSkipped) {
+  const BadField c = GetParam();
+  const Motion m = loadMotion(std::string("MOTION a=1 ") + c.field + " b=2\n");
+  EXPECT_EQ(m.settings, (Settings{{"a", 1}, {"b", 2}}));
+  EXPECT_EQ(m.err, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, HdtMotionField,
+    testing::Values(
+        BadField{"pitch", "MOTION: field \"pitch\" is not name=value, ignored\n"},
+        BadField{"=3", "MOTION: field \"=3\" is not name=value, ignored\n"},
+        BadField{"pitch=", "MOTION: setting \"pitch=\" has no number, ignored\n"},
+        BadField{"pitch=3mm", "MOTION: setting \"pitch=3mm\" has no number, ignored\n"},
+        BadField{"pitch=nan", "MOTION: setting \"pitch=nan\" has no number, ignored\n"},
+        BadField{"pitch=1e999", "MOTION: setting \"pitch=1e999\" has no number, ignored\n"},
+        BadField{"a_name_of_thirty_two_characters_=1",
+                 "MOTION: field \"a_name_of_thirty_two_characters_=1\" is not name=value, "
+                 "ignored\n"}));
+
+TEST(HdtMotion, LongestNameFits) {
+  const Motion m = loadMotion("MOTION a_name_of_thirty_one_characters=4\n");
+  EXPECT_EQ(m.settings, (Settings{{"a_name_of_thirty_one_characters", 4}}));
+}
+
+TEST(HdtMotion, SettingsBeyondTheCapacityAreReportedNotWritten) {
+  std::string path = fileWith("MOTION a=1 b=2 c=3\n");
+  HDTSetting read[3] = {};
+  read[2].value = 99;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(HDTLoadMOTION(path.c_str(), read, 2), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "MOTION: more than 2 settings, \"c=3\" ignored\n");
+  EXPECT_EQ(read[2].value, 99);
+}
 
 }  // namespace
