@@ -34,7 +34,8 @@ constexpr const char* kFooter =
     "first, said on standard error. Otherwise the program's input is passed through.\n"
     "\n"
     "Exit status: the program's own (128 + N after signal N), or 64 usage, 65 malformed\n"
-    "maze file, 70 watchdog or internal fault, 75 simulated-time cap.\n";
+    "maze file, 70 watchdog or internal fault, 74 an output that could not be written\n"
+    "(instead of 0), 75 simulated-time cap.\n";
 
 bool parseInt(std::string_view s, int& v) {
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -83,14 +84,16 @@ CLI::Validator pairOf(bool non_negative) {
       "");
 }
 
-CLI::Validator positive() {
+// A number above 0; infinity only where `unbounded_ok` (a wall-clock wait without end).
+CLI::Validator positive(bool unbounded_ok = true) {
   return CLI::Validator(
-      [](std::string& value) -> std::string {
+      [unbounded_ok](std::string& value) -> std::string {
         double v = 0;
         const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
         if (r.ec != std::errc() || r.ptr != value.data() + value.size() || !(v > 0)) {
           return "must be a positive number";
         }
+        if (!unbounded_ok && !std::isfinite(v)) return "must be a finite number";
         return {};
       },
       "");
@@ -108,7 +111,7 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
   CLI::App app(kDescription, "maze-sim");
   app.footer(kFooter);
 
-  std::string generate, start, target, goal, heading = "N", robot = "ideal";
+  std::string generate, start, target, goal, heading = "N", robot = "ideal", drive = "specified";
   auto* maze_opt = app.add_option("--maze", o.maze_path,
                                   "maze file: contest text drawing, 256/1024-byte binary or .num "
                                   "(default: the built-in maze)")
@@ -168,10 +171,21 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
   app.add_option("--robot", robot, "robot profile, ideal (default) or realistic")
       ->type_name("ideal|realistic")
       ->check(CLI::IsMember({"ideal", "realistic"}).description(""));
-  app.add_option("--hdt", o.hdt_path,
-                 "use this hardware description file instead of the simulated robot's")
-      ->type_name("FILE")
-      ->check(CLI::ExistingFile.description(""));
+  auto* hdt_opt =
+      app.add_option("--hdt", o.hdt_path,
+                     "use this hardware description file instead of the simulated robot's")
+          ->type_name("FILE")
+          ->check(CLI::ExistingFile.description(""));
+  app.add_option("--drive", drive,
+                 "the program's drive: specified (default) as written, or corrected, switched "
+                 "on by a MOTION line in the simulated robot's description file")
+      ->type_name("specified|corrected")
+      ->check(CLI::IsMember({"specified", "corrected"}).description(""))
+      ->excludes(hdt_opt);
+  app.add_flag("--print-hdt", result.print_description,
+               "print the simulated robot's hardware description file (the robot of --io and "
+               "--robot, a file of the repository's descriptions/ folder, with --drive's MOTION "
+               "line) and run nothing");
   app.add_option("--trace", o.run.trace_path,
                  "write a CSV trace: poses, commands, readings and counts every 10 ms, and the "
                  "run's events (docs/trace.md); a FILE ending in .gz is compressed")
@@ -200,14 +214,22 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
   app.add_option("--paced", o.run.paced_factor,
                  "run simulated time FACTOR times as fast as wall time")
       ->type_name("FACTOR")
-      ->check(positive());
-  app.add_option("--max-sim-seconds", o.run.max_sim_seconds,
-                 "end the run after this much simulated time (default " +
-                     std::to_string(std::lround(kDefaultMaxSimSeconds)) + ")")
-      ->type_name("S")
-      ->check(positive());
+      ->check(positive(false));
+  auto* cap_opt = app.add_option("--max-sim-seconds", o.run.max_sim_seconds,
+                                 "end the run after this much simulated time (default " +
+                                     std::to_string(std::lround(kDefaultMaxSimSeconds)) + ", or " +
+                                     std::to_string(std::lround(kCapSecondsPerCell)) +
+                                     " a cell in a larger maze)")
+                      ->type_name("S")
+                      ->check(positive(false));
   app.add_option("--watchdog-seconds", o.watchdog_seconds,
                  "end the run when simulated time stands still this long in wall time (default 10)")
+      ->type_name("S")
+      ->check(positive());
+  app.add_option("--prompt-seconds", o.prompt_seconds,
+                 "close the program's input when it has waited this long in wall time at its "
+                 "prompt for a target it accepts (default " +
+                     std::to_string(std::lround(kDefaultPromptSeconds)) + ")")
       ->type_name("S")
       ->check(positive());
 
@@ -256,6 +278,7 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
     return Error{e.what()};
   }
 
+  o.max_sim_seconds_given = cap_opt->count() > 0;
   if (!o.maze_path.empty()) o.maze_source = MazeSource::File;
   if (!generate.empty()) {
     o.maze_source = MazeSource::Generated;
@@ -264,6 +287,7 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
   if (!start.empty()) parsePair(start, o.run.start.x, o.run.start.y);
   o.run.heading = *sideFromLetter(heading);
   o.run.robot = *profileFromName(robot);
+  o.corrected_drive = drive == "corrected";
   if (!target.empty()) {
     TypedTarget t;
     parsePair(target, t.x, t.y);

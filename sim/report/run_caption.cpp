@@ -41,7 +41,7 @@ std::string ending(int status) {
 
 }  // namespace
 
-std::string runResult(const RunSummary& s) {
+std::string runEnding(const RunSummary& s) {
   if (s.exit_status != 0) return ending(s.exit_status);
   if (s.target_cell && s.target_reached) return "reached the goal " + cellText(*s.target_cell);
   if (s.target_cell) {
@@ -56,7 +56,7 @@ std::vector<std::string> runCaption(const std::string& maze_name, const RunConfi
                      profileName(config.robot) + " robot, IO " + std::to_string(config.io_version);
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.0f", std::floor(s.sim_seconds));
-  std::string how = runResult(s) + " after " + seconds + " s; " + std::to_string(s.cells_visited) +
+  std::string how = runEnding(s) + " after " + seconds + " s; " + std::to_string(s.cells_visited) +
                     " of " + std::to_string(s.cells_reachable) + " cells visited, " +
                     std::to_string(s.moves) + " moves, " +
                     (s.collisions == 0 ? std::string("no collision")

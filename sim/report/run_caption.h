@@ -15,6 +15,6 @@ std::vector<std::string> runCaption(const std::string& maze_name, const RunConfi
                                     const RunSummary& summary);
 
 // How the run ended, in a few words: "reached the goal 3,3", "a turn stalled (exit 2)", ...
-std::string runResult(const RunSummary& summary);
+std::string runEnding(const RunSummary& summary);
 
 }  // namespace sim

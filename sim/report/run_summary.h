@@ -46,6 +46,7 @@ struct RunSummary {
   std::string abort_tag = "none";      // the same in one word, for the status line
   int motor_left = 0;                  // the motor commands in force when the run ended, percent
   int motor_right = 0;
+  std::string result;  // the run's result in one word (sim/report/run_verdict.h)
   std::optional<Cell> goal;         // the true cell asked for (--goal, or the maze file's)
   std::vector<PhaseSpan> phases;    // the phases begun, in order
   std::optional<int> route_moves;   // the moves of the program's move list, once printed

@@ -147,6 +147,7 @@ class ProgramRun {
     if (program_alive) lastLookAtProgram();
     recorder_.finish(now, why);
     if (!recorder_.ok()) {
+      status_.status().trace_lost.store(1);
       std::fprintf(stderr, "maze-sim: the trace %s could not be written in full\n",
                    trace_path_.c_str());
     }

@@ -3,7 +3,7 @@
 namespace sim {
 
 void PhysicsTap::setMotorDuty(Wheel wheel, int forward_duty, int backward_duty) {
-  world_.setMotorDuty(wheel, forward_duty, backward_duty);
+  next_.setMotorDuty(wheel, forward_duty, backward_duty);
   int& net = commanded_[static_cast<int>(wheel)];
   if (net == forward_duty - backward_duty) return;
   net = forward_duty - backward_duty;
@@ -12,17 +12,17 @@ void PhysicsTap::setMotorDuty(Wheel wheel, int forward_duty, int backward_duty) 
 
 void PhysicsTap::advanceTo(int64_t t_ns) {
   if (listener_ == nullptr) {
-    world_.advanceTo(t_ns);
+    next_.advanceTo(t_ns);
     return;
   }
   const Pose before = world_.pose();
-  world_.advanceTo(t_ns);
+  next_.advanceTo(t_ns);
   listener_->stepped(t_ns, before);
 }
 
 double PhysicsTap::rangeMm(RangeSensor sensor) const {
   if (listener_ != nullptr) listener_->rangeSampled(clock_->now(), sensor);
-  return world_.rangeMm(sensor);
+  return next_.rangeMm(sensor);
 }
 
 }  // namespace sim

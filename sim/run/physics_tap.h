@@ -1,5 +1,5 @@
-// The world as the device models see it, with a listener told what the hardware does: each
-// change of a motor command, each distance a sensor samples, each integration step. It
+// What the device models see of the world, with a listener told what the hardware does:
+// each change of a motor command, each distance a sensor samples, each integration step. It
 // forwards everything unchanged, so a run with a listener is the same run as one without.
 #pragma once
 
@@ -25,7 +25,9 @@ class HardwareListener {
 
 class PhysicsTap : public Physics {
  public:
-  explicit PhysicsTap(RobotWorld& world) : world_(world) {}
+  // Forwards to `next` (the cables to the body); `world` is the body, whose pose a step
+  // notice carries. Both must outlive the tap.
+  PhysicsTap(Physics& next, const RobotWorld& world) : next_(next), world_(world) {}
 
   // The clock that dates commands and samples; the listener may be null.
   void attach(const VirtualClock& clock, HardwareListener* listener) {
@@ -35,12 +37,13 @@ class PhysicsTap : public Physics {
 
   void setMotorDuty(Wheel wheel, int forward_duty, int backward_duty) override;
   void advanceTo(int64_t t_ns) override;
-  uint64_t pulseTotal(Wheel wheel) const override { return world_.pulseTotal(wheel); }
-  int64_t pulsePosition(Wheel wheel) const override { return world_.pulsePosition(wheel); }
+  uint64_t pulseTotal(Wheel wheel) const override { return next_.pulseTotal(wheel); }
+  int64_t pulsePosition(Wheel wheel) const override { return next_.pulsePosition(wheel); }
   double rangeMm(RangeSensor sensor) const override;
 
  private:
-  RobotWorld& world_;
+  Physics& next_;
+  const RobotWorld& world_;
   const VirtualClock* clock_ = nullptr;
   HardwareListener* listener_ = nullptr;
   int commanded_[2] = {0, 0};

@@ -35,6 +35,7 @@ struct RunStatus {
   std::atomic<int32_t> motor_right;
   std::atomic<uint32_t> abort_code;             // an AbortCode
   std::atomic<uint32_t> finished;               // 1 once the machine has written its last figures
+  std::atomic<uint32_t> trace_lost;             // 1 when the trace could not be written in full
   std::atomic<uint32_t> visited[kBitmapWords];  // bit of cell (x, y) at x * kBitmapSide + y
   // Simulated time the second exploration and the route began at; 0 until they begin (the
   // first exploration begins at 0, and nothing else can).

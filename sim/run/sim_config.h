@@ -21,6 +21,15 @@ inline constexpr const char* kConfigEnvVar = "MAZE_SIM_CONFIG";
 // Six hours: well beyond the longest whole job of the contest collection (about two and a half
 // hours in a 32 x 32 maze), so only a run stuck for good meets it.
 inline constexpr double kDefaultMaxSimSeconds = 6 * 3600.0;
+// A larger maze gets this much a cell: the program needs about 8 s a cell in an open 64 x 64
+// maze (34,000 s) and 10 in a generated one (41,000 s).
+inline constexpr double kCapSecondsPerCell = 20.0;
+
+// The cap of a run that names none.
+inline double defaultMaxSimSeconds(const Maze& maze) {
+  const double by_size = kCapSecondsPerCell * maze.width() * maze.height();
+  return by_size > kDefaultMaxSimSeconds ? by_size : kDefaultMaxSimSeconds;
+}
 
 struct RunConfig {
   Maze maze;  // its walls; a file's S and G marks are not carried

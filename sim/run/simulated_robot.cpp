@@ -8,32 +8,38 @@ namespace sim {
 
 namespace {
 
-// The reading noise of the robot's sensors: none on the ideal robot.
-double rangeNoiseSd(RobotProfile profile) {
-  return profile == RobotProfile::Ideal ? 0.0 : realisticNoise().range_sd_mm;
+// The profile's own spread and noise: none on the ideal robot.
+NoiseParams profileNoise(RobotProfile profile) {
+  return profile == RobotProfile::Ideal ? NoiseParams{} : realisticNoise();
 }
 
-MachineConfig machineConfigFor(const RunConfig& config) {
+MachineConfig machineConfigFor(const RunConfig& config, const NoiseParams& noise) {
   MachineConfig m;
   m.wiring = config.io_version == 7 ? Wiring::IoBoard : Wiring::DirectWired;
   m.seed = config.seed;
-  m.tof.noise_sd_mm = rangeNoiseSd(config.robot);
+  m.tof.noise_sd_mm = noise.range_sd_mm;
   return m;
 }
 
 }  // namespace
 
 SimulatedRobot::SimulatedRobot(const RunConfig& config, bool tapped_steps)
-    : params_(simulatedRobot(config.io_version, config.robot)),
+    : SimulatedRobot(config, simulatedRobot(config.io_version, config.robot),
+                     profileNoise(config.robot), tapped_steps) {}
+
+SimulatedRobot::SimulatedRobot(const RunConfig& config, const RobotParams& params,
+                               const NoiseParams& noise, bool tapped_steps)
+    : params_(params),
       world_(config.maze, params_, config.robot, StartPose{config.start, config.heading},
-             config.seed),
-      tap_(world_),
+             config.seed, noise),
+      harness_(world_),
+      tap_(harness_, world_),
       machine_(tapped_steps ? static_cast<Physics&>(tap_) : world_, tap_,
-               machineConfigFor(config)) {
+               machineConfigFor(config, noise)) {
   if (config.io_version != 7) return;
   board_path_ = config.io_board_path;
   board_wiring_ = std::make_unique<IoBoardWorld>(
-      tap_, rangeNoiseSd(config.robot), RandomStream(config.seed, Stream::BoardRangeNoise));
+      tap_, noise.range_sd_mm, RandomStream(config.seed, Stream::BoardRangeNoise));
   board_ = std::make_unique<IoBoard>();
   board_->wire(*board_wiring_);
   machine_.attachSerialDevice(board_path_, *board_);

@@ -1,15 +1,16 @@
 // The simulated robot a run configuration describes: the world (maze, body, profile), the
-// machine with its devices over it, and for the IO-board robot the board on its serial path,
-// wired to the world. The devices reach the world through a tap that tells a listener what
-// the hardware does; the world's integration steps pass through it only when asked, since
-// they come ten thousand times a simulated second. It hands out the back doors faults may
-// use.
+// machine with its devices over it, the cables between them, and for the IO-board robot the
+// board on its serial path, wired to the world. The devices reach the cables through a tap
+// that tells a listener what the hardware does; the world's integration steps pass through
+// it only when asked, since they come ten thousand times a simulated second. It hands out the
+// back doors faults may use.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "sim/devices/harness.h"
 #include "sim/devices/io_board.h"
 #include "sim/devices/io_board_world.h"
 #include "sim/devices/machine.h"
@@ -25,12 +26,18 @@ class SimulatedRobot {
  public:
   // With `tapped_steps`, the listener hears every integration step too.
   SimulatedRobot(const RunConfig& config, bool tapped_steps);
+  // The same robot with other figures and another spread and noise: a robot whose figures
+  // were changed on purpose. With the realistic profile and no noise it is the nominal robot
+  // that never settles on the grid, as a real one does not.
+  SimulatedRobot(const RunConfig& config, const RobotParams& params, const NoiseParams& noise,
+                 bool tapped_steps = false);
   SimulatedRobot(const SimulatedRobot&) = delete;
   SimulatedRobot& operator=(const SimulatedRobot&) = delete;
 
   RobotWorld& world() { return world_; }
   const RobotWorld& world() const { return world_; }
   Machine& machine() { return machine_; }
+  HarnessBackDoor& harness() { return harness_; }
 
   // Told of motor commands and sensor samples (and steps, when tapped) from now on.
   void listen(HardwareListener& listener) { tap_.attach(machine_.clock(), &listener); }
@@ -43,6 +50,7 @@ class SimulatedRobot {
  private:
   RobotParams params_;
   RobotWorld world_;
+  Harness harness_;
   PhysicsTap tap_;
   Machine machine_;
   std::string board_path_;

@@ -35,6 +35,7 @@ constexpr double kBackSensorBehindMm = 64.0;
 
 struct Calibration {
   const char* name;
+  const char* description_file;
   double right_gain_mm_s_per_pct;
   double lag_s;
   double pulses_per_mm;
@@ -48,6 +49,7 @@ struct Calibration {
 RobotParams build(const Calibration& c) {
   RobotParams p;
   p.name = c.name;
+  p.description_file = c.description_file;
   p.cell_pitch_mm = c.cell_pitch_mm;
   p.wall_thickness_mm = kWallMm;
   p.wheel_base_mm = kWheelBaseMm;
@@ -73,8 +75,9 @@ RobotParams build(const Calibration& c) {
   return p;
 }
 
-// Fields: right motor gain (mm/s per duty %), lag (s), pulses per mm, cell pitch (mm), run
-// after the front reading of 97 (mm), the description file's F_CONTROL and DR_LIMIT.
+// Fields: the description file, right motor gain (mm/s per duty %), lag (s), pulses per mm, cell
+// pitch (mm), run after the front reading of 97 (mm), the description file's F_CONTROL and
+// DR_LIMIT.
 //
 // Direct-wired at the program's default 10 Hz. Of the 80 unseen counts about 23 are the half
 // period by which the loop stops late, 4 are cleared away at the direction change and the
@@ -85,7 +88,8 @@ RobotParams build(const Calibration& c) {
 // travels 345.8 mm on average (330 plus half a period, half a loop cycle of three 38 ms
 // readings, and the 6.7 mm coast), so the pitch is 346. After the front reading of 97 the
 // robot runs on 18 mm (two more readings and the coast).
-constexpr Calibration kDirectWired10Hz{"direct-wired, 10 Hz", 9.0, 0.10, 4.78, 346.0, 18.0, 10, 20};
+constexpr Calibration kDirectWired10Hz{
+    "direct-wired, 10 Hz", "direct-wired.txt", 9.0, 0.10, 4.78, 346.0, 18.0, 10, 20};
 
 // Direct-wired with the control period raised to 200 Hz and DR_LIMIT 4, as an owner would
 // set them: the counts the turn loop polls are at most 5 ms old and the straight drive reads
@@ -96,7 +100,7 @@ constexpr Calibration kDirectWired10Hz{"direct-wired, 10 Hz", 9.0, 0.10, 4.78, 3
 // coast) whatever the odometry heading: the pitch is 347. A control period's dozen
 // transfers take 3-4 ms of each 5 ms on the bus; the readings still get their turn.
 constexpr Calibration kDirectWiredFast{
-    "direct-wired, 200 Hz", 9.2, 0.25, 4.89, 347.0, 25.0, 200, 4};
+    "direct-wired, 200 Hz", "direct-wired-200hz.txt", 9.2, 0.25, 4.89, 347.0, 25.0, 200, 4};
 
 // The IO board answers every poll (3 ms a pass of the turn loop) with fresh counts, and a
 // reading takes 2 ms: as on the fast direct-wired robot, the coast alone must hide the 80 counts
@@ -107,7 +111,8 @@ constexpr Calibration kDirectWiredFast{
 // coasts 12 mm in 0.19 s. Odometry is read at the default 10 Hz; a 330 mm drive travels 351.2 mm on
 // average. After the front reading of 97 the robot runs on about 7 mm; the dead end then stops it 5
 // mm short of the centre on average.
-constexpr Calibration kIoBoard{"IO board", 17.7, 0.10, 4.78, 351.0, 6.6, 10, 20, 300.0};
+constexpr Calibration kIoBoard{"IO board", "io-board.txt", 17.7, 0.10, 4.78, 351.0, 6.6, 10,
+                               20,         300.0};
 
 }  // namespace
 

@@ -72,7 +72,10 @@ struct RobotParams {
   // Fixed integration step of the body.
   double step_s = 0.001;
 
-  // The description file this robot is calibrated with (ENCODER, DRIVE and VOMEGA lines).
+  // The description file this robot is calibrated with: its name in descriptions/, which
+  // the simulator hands the program, and the figures of its ENCODER, DRIVE and VOMEGA lines
+  // (a test holds the file to them).
+  const char* description_file = "";
   int ticks_per_metre = 0;
   int wheel_dist_mm = 0;
   int control_hz = 0;

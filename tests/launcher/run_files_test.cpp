@@ -16,6 +16,7 @@
 #include "sim/launcher/robot_description.h"
 #include "sim/run/run_status.h"
 #include "sim/run/sim_config.h"
+#include "sim/world/robot_choice.h"
 
 namespace sim {
 namespace {
@@ -254,6 +255,72 @@ TEST(RobotDescription, HasEveryLineTheProgramReads) {
       EXPECT_LE(vomega[4], 1000);
       EXPECT_EQ(vomega[6], 0);
     }
+  }
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The numbers of the first line of a kind, after its type word.
+std::vector<int> fieldsOf(const std::string& text, const std::string& kind) {
+  std::istringstream in(text);
+  std::vector<int> fields;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(kind + " ", 0) != 0) continue;
+    std::istringstream f(line.substr(kind.size() + 1));
+    for (int v; f >> v;) fields.push_back(v);
+    break;
+  }
+  return fields;
+}
+
+const std::pair<int, RobotProfile> kRobots[] = {{7, RobotProfile::Ideal},
+                                                {7, RobotProfile::Realistic},
+                                                {8, RobotProfile::Ideal},
+                                                {8, RobotProfile::Realistic}};
+
+// One source: the simulated robot reads the repository's own file, as it stands.
+TEST(RobotDescription, IsTheRepositorysFileAsItStands) {
+  for (const auto& [io, profile] : kRobots) {
+    const std::string file = simulatedRobot(io, profile).description_file;
+    ASSERT_FALSE(file.empty());
+    const std::string text = slurp(std::string(MAZE_SOURCE_DIR) + "/descriptions/" + file);
+    ASSERT_FALSE(text.empty()) << file;
+    EXPECT_EQ(robotDescription(io, profile), text) << file;
+  }
+}
+
+TEST(RobotDescription, GivesTheFiguresTheBodyIsBuiltFor) {
+  for (const auto& [io, profile] : kRobots) {
+    const RobotParams robot = simulatedRobot(io, profile);
+    const std::string text = robotDescription(io, profile);
+    EXPECT_EQ(fieldsOf(text, "ENCODER 1"), std::vector<int>{robot.ticks_per_metre}) << robot.name;
+    EXPECT_EQ(fieldsOf(text, "ENCODER 2"), std::vector<int>{robot.ticks_per_metre}) << robot.name;
+    const std::vector<int> drive = fieldsOf(text, "DRIVE");
+    ASSERT_FALSE(drive.empty()) << robot.name;
+    EXPECT_EQ(drive[0], robot.wheel_dist_mm) << robot.name;
+    const std::vector<int> vomega = fieldsOf(text, "VOMEGA");
+    ASSERT_EQ(vomega.size(), 7u) << robot.name;
+    EXPECT_EQ(vomega[4], robot.control_hz) << robot.name;
+    EXPECT_EQ(vomega[5], robot.dr_limit) << robot.name;
+  }
+}
+
+TEST(RobotDescription, IsWhatMazeSimPrints) {
+  for (const auto& [io, profile] : kRobots) {
+    const std::string command = std::string(MAZE_SIM_PATH) + " --print-hdt --io " +
+                                std::to_string(io) + " --robot " + profileName(profile);
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << command;
+    EXPECT_EQ(out, robotDescription(io, profile)) << command;
   }
 }
 
