@@ -1,7 +1,5 @@
 #include "sim/launcher/robot_description.h"
 
-#include "sim/world/robot_choice.h"
-
 namespace sim {
 
 namespace {
@@ -9,7 +7,7 @@ namespace {
 // The drive controller's gains in thousandths. The maze program drives the motors itself
 // and never activates the controller, so only its period, threshold and debug switch
 // matter: they decide how often the counts and the pose are refreshed. Those come with the
-// calibrated robot (sim/world/robot_params.h says how each was found).
+// robot's profile, which says how each was found.
 constexpr int kGainP = 100, kGainI = 20, kGainD = 1, kGainX = 20;
 
 void appendLine(std::string& out, const std::string& line) {
@@ -19,11 +17,12 @@ void appendLine(std::string& out, const std::string& line) {
 
 }  // namespace
 
-std::string robotDescription(int io_version, RobotProfile profile) {
-  const RobotParams robot = simulatedRobot(io_version, profile);
+std::string robotDescription(const RobotProfile& profile) {
+  const RobotParams& robot = profile.params;
+  const int io_version = profile.io_version;
   std::string out;
-  appendLine(out, std::string("# Simulated maze robot, ") + profileName(profile) +
-                      " profile, IO version " + std::to_string(io_version));
+  appendLine(out, "# Simulated maze robot, " + profile.name + " profile, IO version " +
+                      std::to_string(io_version));
   if (io_version == 7) appendLine(out, std::string("USB 1 ") + kSimBoardName);
   appendLine(out, "MOTOR 1 MLIN");
   appendLine(out, "MOTOR 2 MLIN");

@@ -13,7 +13,8 @@ namespace sim {
 inline constexpr const char* kSimBoardName = "MazeSimIO";
 inline constexpr const char* kSimBoardPath = "/dev/ttySIM0";
 
-std::string robotDescription(int io_version, RobotProfile profile);
+// For the robot's own IO version; the figures come from its profile.
+std::string robotDescription(const RobotProfile& robot);
 
 // The USB search tool's output for the simulated board: one line in the shape the serial
 // link looks for (the name as a whole word, a separator, a label, a colon, the path).

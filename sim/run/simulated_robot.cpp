@@ -2,36 +2,38 @@
 
 #include "sim/core/random_stream.h"
 #include "sim/world/maze.h"
-#include "sim/world/robot_choice.h"
 
 namespace sim {
 
 namespace {
 
-// The reading noise of the robot's sensors: none on the ideal robot.
-double rangeNoiseSd(RobotProfile profile) {
-  return profile == RobotProfile::Ideal ? 0.0 : realisticNoise().range_sd_mm;
-}
-
 MachineConfig machineConfigFor(const RunConfig& config) {
   MachineConfig m;
   m.wiring = config.io_version == 7 ? Wiring::IoBoard : Wiring::DirectWired;
   m.seed = config.seed;
-  m.tof.noise_sd_mm = rangeNoiseSd(config.robot);
+  m.tof.noise_sd_mm = config.robot.noise.range_sd_mm;
+  m.timing.busy_round_ns = config.robot.busy_round_ns;
   return m;
 }
 
 }  // namespace
 
 SimulatedRobot::SimulatedRobot(const RunConfig& config)
-    : params_(simulatedRobot(config.io_version, config.robot)),
-      world_(config.maze, params_, config.robot, StartPose{config.start, config.heading},
-             config.seed),
+    : world_(config.maze, config.robot, StartPose{config.start, config.heading}, config.seed),
       machine_(world_, machineConfigFor(config)) {
+  // The IO board's readings do not time out; a profile for it has no rate.
+  if (const double rate = config.robot.noise.range_timeout_rate;
+      rate > 0 && config.io_version == 8) {
+    for (RangeSensor s :
+         {RangeSensor::Front, RangeSensor::Left, RangeSensor::Right, RangeSensor::Back}) {
+      machine_.tof(s).setTimeoutRate(
+          rate, RandomStream(config.seed, Stream::TofTimeout, static_cast<uint64_t>(s)));
+    }
+  }
   if (config.io_version != 7) return;
   board_path_ = config.io_board_path;
   board_wiring_ = std::make_unique<IoBoardWorld>(
-      world_, rangeNoiseSd(config.robot), RandomStream(config.seed, Stream::BoardRangeNoise));
+      world_, config.robot.noise.range_sd_mm, RandomStream(config.seed, Stream::BoardRangeNoise));
   board_ = std::make_unique<IoBoard>();
   board_->wire(*board_wiring_);
   machine_.attachSerialDevice(board_path_, *board_);

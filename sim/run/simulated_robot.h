@@ -11,7 +11,6 @@
 #include "sim/devices/machine.h"
 #include "sim/run/fault_injector.h"
 #include "sim/run/sim_config.h"
-#include "sim/world/robot_params.h"
 #include "sim/world/robot_world.h"
 
 namespace sim {
@@ -30,7 +29,6 @@ class SimulatedRobot {
   FaultTargets faultTargets();
 
  private:
-  RobotParams params_;
   RobotWorld world_;
   Machine machine_;
   std::string board_path_;

@@ -28,8 +28,9 @@ RunConfig sampleConfig() {
   c.start = {2, 1};
   c.heading = Side::West;
   c.io_version = 7;
-  c.robot = RobotProfile::Realistic;
+  c.robot = builtinRobot("realistic", 7);
   c.seed = 18446744073709551615ull;
+  c.start_delay_s = 0.0375;
   c.trace_path = "run trace.tsv";
   c.max_sim_seconds = 1234.5;
   c.paced_factor = 2.5;
@@ -68,6 +69,8 @@ TEST(RunConfig, RejectsBrokenFieldsWithAMessage) {
       {"bad heading", [](nlohmann::json& j) { j["heading"] = "X"; }},
       {"bad io", [](nlohmann::json& j) { j["io"] = 9; }},
       {"bad robot", [](nlohmann::json& j) { j["robot"] = "perfect"; }},
+      {"robot of the other io", [](nlohmann::json& j) { j["io"] = 8; }},
+      {"negative start delay", [](nlohmann::json& j) { j["start_delay_s"] = -0.5; }},
       {"seed text", [](nlohmann::json& j) { j["seed"] = "one"; }},
       {"cap zero", [](nlohmann::json& j) { j["max_sim_seconds"] = 0; }},
       {"paced negative", [](nlohmann::json& j) { j["paced"] = -1; }},
@@ -217,15 +220,15 @@ std::string pathTheSerialLinkFinds(const std::string& output, const std::string&
 TEST(RobotDescription, NamesTheSimulatedBoardWhereTheSerialLinkLooks) {
   EXPECT_EQ(pathTheSerialLinkFinds(usbSearchLine(kSimBoardName, kSimBoardPath), kSimBoardName),
             kSimBoardPath);
-  const std::string io7 = robotDescription(7, RobotProfile::Ideal);
+  const std::string io7 = robotDescription(builtinRobot("ideal", 7));
   EXPECT_NE(io7.find(std::string("\nUSB 1 ") + kSimBoardName + "\n"), std::string::npos);
-  EXPECT_EQ(robotDescription(8, RobotProfile::Ideal).find("\nUSB"), std::string::npos);
+  EXPECT_EQ(robotDescription(builtinRobot("ideal", 8)).find("\nUSB"), std::string::npos);
 }
 
 TEST(RobotDescription, HasEveryLineTheProgramReads) {
   for (int io : {7, 8}) {
-    for (RobotProfile p : {RobotProfile::Ideal, RobotProfile::Realistic}) {
-      const std::string text = robotDescription(io, p);
+    for (const char* family : {"ideal", "realistic"}) {
+      const std::string text = robotDescription(builtinRobot(family, io));
       std::istringstream in(text);
       std::string line;
       int motors = 0, sensors = 0, encoders = 0, drives = 0, tables = 0, ends = 0;

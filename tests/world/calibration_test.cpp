@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/world/robot_params.h"
+#include "sim/world/robot_choice.h"
 #include "sim/world/robot_world.h"
 
 namespace sim {
@@ -34,9 +34,11 @@ struct Robot {
 
 std::vector<Robot> robots() {
   return {
-      {"direct-wired 10 Hz", directWiredRobot(10), Counts::PerControlPeriod, 0, 38 * kMs},
-      {"direct-wired 200 Hz", directWiredRobot(200), Counts::PerControlPeriod, 0, 38 * kMs},
-      {"IO board", ioBoardRobot(), Counts::FreshEachPoll, 3 * kMs, 2 * kMs},
+      {"direct-wired 10 Hz", builtinRobot("ideal-io8").params, Counts::PerControlPeriod, 0,
+       38 * kMs},
+      {"direct-wired 200 Hz", builtinRobot("realistic-io8").params, Counts::PerControlPeriod, 0,
+       38 * kMs},
+      {"IO board", builtinRobot("ideal-io7").params, Counts::FreshEachPoll, 3 * kMs, 2 * kMs},
   };
 }
 
@@ -154,8 +156,11 @@ class ProgramDrive {
 
 // A nominal robot that does not settle, so what it does can be measured.
 RobotWorld nominalWorld(Maze maze, const Robot& robot, Cell start) {
-  return RobotWorld(std::move(maze), robot.params, RobotProfile::Realistic, {start, Side::North}, 1,
-                    NoiseParams{});
+  RobotProfile nominal;
+  nominal.params = robot.params;
+  nominal.settle = Settle::Never;
+  nominal.noise = NoiseParams{};
+  return RobotWorld(std::move(maze), nominal, {start, Side::North}, 1);
 }
 
 void waitForRest(RobotWorld& world, ProgramDrive& drive) {
