@@ -68,8 +68,19 @@ void RobotWorld::setMotorDuty(Wheel wheel, int forward_duty, int backward_duty) 
   const int w = wheelIndex(wheel);
   asked_duty_[w] = {forward_duty, backward_duty};
   if (stalled_[w]) forward_duty = backward_duty = 0;
+  if (std::clamp(forward_duty, 0, 100) != std::clamp(backward_duty, 0, 100)) settleBeforeDriving();
   body_.setDuty(wheel, forward_duty, backward_duty);
   trackRuns();
+}
+
+// An ideal body driven again while it still coasts settles first, as it would have at rest:
+// each motion then starts from a cell centre at rest however short the program's pause
+// (OSWait(800) is shorter than some robots' coast), so no error carries from one to the next.
+void RobotWorld::settleBeforeDriving() {
+  if (settle_ != Settle::OnGrid || settled_) return;
+  if (body_.netDuty(Wheel::Left) != 0 || body_.netDuty(Wheel::Right) != 0) return;  // under way
+  body_.halt();
+  settleOnGrid();
 }
 
 void RobotWorld::setWheelStalled(Wheel wheel, bool stalled) {

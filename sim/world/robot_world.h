@@ -4,8 +4,8 @@
 //
 // The profile says how the robot behaves:
 // - the ideal robots (settle = grid): the nominal figures with no noise; whenever both
-//   motors are stopped and the body has come to rest, it settles on the nearest cell centre
-//   and quarter heading.
+//   motors are stopped and the body has come to rest, or is driven again before it has, it
+//   settles on the nearest cell centre and quarter heading.
 // - the realistic ones: the figures spread about the nominal ones by the profile's noise,
 //   wheel slip (the sensor models take the reading noise); nothing settles.
 #pragma once
@@ -86,6 +86,7 @@ class RobotWorld : public Physics, public WheelBackDoor {
   void step();
   void noteCell();
   void settleOnGrid();
+  void settleBeforeDriving();
   void trackRuns();
 
   RobotParams params_;

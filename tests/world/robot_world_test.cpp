@@ -121,6 +121,34 @@ TEST(RobotWorld, IdealBodySettlesOnTheGridOnceItRests) {
   EXPECT_DOUBLE_EQ(world.pose().x_mm, world.geometry().cellCentre({1, 1}).x);
 }
 
+// The program's pause between two moves can be shorter than the coast: the ideal body must
+// settle before the next drive, or the coast's millimetres pile up along a corridor.
+TEST(RobotWorld, IdealBodyDrivenAgainWhileItCoastsSettlesFirst) {
+  RobotWorld world(Maze(1, 4), idealRobot(), {{0, 0}, Side::North}, 1);
+  const double centre_y = world.geometry().cellCentre({0, 1}).y;
+  drive(world, 16, 15);
+  runFor(world, 3900 * kMs);  // about one pitch at 90 mm/s
+  drive(world, 0, 0);
+  runFor(world, 100 * kMs);
+  ASSERT_FALSE(world.atRest());
+  EXPECT_EQ(world.settles(), 0);
+  // One motor driven is enough: the body settles before it takes the duty.
+  world.setMotorDuty(Wheel::Right, 15, 0);
+  EXPECT_EQ(world.settles(), 1);
+  EXPECT_EQ(world.cell(), (Cell{0, 1}));
+  EXPECT_DOUBLE_EQ(world.pose().y_mm, centre_y);
+  EXPECT_TRUE(world.atRest()) << "the coast ends where it settles";
+  world.setMotorDuty(Wheel::Left, 16, 0);
+  EXPECT_EQ(world.settles(), 1) << "under way: nothing more to settle";
+  runFor(world, 100 * kMs);
+  EXPECT_GT(world.pose().y_mm, centre_y) << "the next move starts from the centre";
+  // Equal duties on both inputs net to nothing: no new drive.
+  drive(world, 0, 0);
+  runFor(world, 50 * kMs);
+  world.setMotorDuty(Wheel::Left, 30, 30);
+  EXPECT_EQ(world.settles(), 1);
+}
+
 TEST(RobotWorld, RealisticBodyDoesNotSettle) {
   RobotWorld world(Maze(3, 3), noisyRobot(), {{1, 1}, Side::North}, 1);
   drive(world, 20, -18);

@@ -29,7 +29,7 @@ encoder.pulses_per_mm = 4.78
 # The board answers every poll of the turn loop (3 ms a pass) with fresh counts, so the
 # coast alone must hide the 80 counts a turn never sees (16.7 mm of the right rim). It must
 # also end inside the OSWait(2000) of 320 ms after the turn, or the robot is still turning
-# when the next drive starts and the ideal body never settles (a 0.25 s lag coasts 0.47 s).
+# when the next drive starts (a 0.25 s lag coasts 0.47 s).
 # So a 0.1 s lag with firmer braking from a faster spin: 230 mm/s on the right rim at duty
 # 18 coasts 16.6 mm in 0.21 s; straight ahead the robot runs 177 mm/s and coasts 12 mm in
 # 0.19 s.
