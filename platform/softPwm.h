@@ -7,3 +7,10 @@ int softPwmCreate(int pin, int initial, int range);
 
 // Sets the duty of an output made by softPwmCreate; values are clamped to 0..range.
 void softPwmWrite(int pin, int value);
+
+// Not in wiringPi; the safe stop's, and async-signal-safe, so a signal handler may call
+// them. softPwmHaltAll drives every output low at once and keeps it low, whatever is
+// written, until softPwmResumeAll; the duties are kept. It returns the number of outputs
+// driven low.
+int softPwmHaltAll();
+void softPwmResumeAll();

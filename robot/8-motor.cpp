@@ -9,6 +9,7 @@
 #include "platform/wiringPi.h"
 #include "robot/8-PCF8574.h"
 #include "robot/8-vomega_shared.h"
+#include "robot/safe_stop_signal.h"
 #include "robot/timer.h"
 
 // Module state. The handles and signed counts are shared with the control period; the
@@ -94,6 +95,8 @@ void zeroCounts() {
 int MOTORInit8() {
   if (MOTORInitialised == 1) return 0;
   wiringPiSetup();
+  // Before the first output exists: from here a signal handler can hold the outputs low.
+  SAFESetSignalMotorStop(softPwmHaltAll, softPwmResumeAll);
   {
     TIMHoldScope hold;
     zeroCounts();

@@ -1,6 +1,7 @@
-// The safe stop. The handler only notes the signal (and writes one fixed line); stopping
-// the motors needs the serial line or the PWM outputs, which only the main flow may touch,
-// so the main flow does it at its next check.
+// The safe stop. The handler only notes the signal (and writes one fixed line, and halts
+// the PWM outputs, which a handler may do); stopping the motors through the layer needs the
+// serial line or the PWM writes, which only the main flow may touch, so the main flow does
+// it at its next check.
 //
 // How long from the signal to the stop, at worst: the maze solver calls a checked operation
 // every few milliseconds while the robot moves. Between two checks it can be inside

@@ -1,7 +1,8 @@
 // The safe stop: whatever ends the program (a stop signal, the end of main, an exit after a
 // move gave up), both motors are stopped before the process goes.
 //
-// SIGINT, SIGTERM and SIGHUP only note the signal; the main flow acts on it at its next
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE only note the signal and halt the PWM outputs
+// (robot/safe_stop_signal.cpp has every handler); the main flow acts on it at its next
 // device operation, wait or delay, outside every board exchange and tick hold, and ends the
 // process with 128 + the signal's number. An exit hook stops the motors on every other way
 // out.

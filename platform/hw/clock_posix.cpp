@@ -7,6 +7,9 @@
 
 #include "platform/clock.h"
 
+// A 32-bit time of day wraps in January 2038; the build asks glibc for the 64-bit one.
+static_assert(sizeof(time_t) >= 8, "time_t is 32-bit: build with -D_TIME_BITS=64");
+
 int64_t clockMonotonicUs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -3,9 +3,12 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <system_error>
@@ -24,11 +27,30 @@ PwmPhases pwmPhases(int value, int range) {
   return {value * kPwmUnitUs, static_cast<int64_t>(range - value) * kPwmUnitUs};
 }
 
+int grantRealTimePriority(int wanted, long limit, const std::function<bool(int)>& ask) {
+  if (ask(wanted)) return wanted;
+  if (limit > 0 && limit < wanted && ask(static_cast<int>(limit))) return static_cast<int>(limit);
+  return 0;
+}
+
+std::string realTimeFallbackMessage(int wanted, int granted) {
+  if (granted >= wanted) return "";
+  const std::string refused = "softPwm: real-time priority " + std::to_string(wanted) + " refused";
+  if (granted > 0) {
+    return refused + "; the PWM threads run at real-time priority " + std::to_string(granted) +
+           "\n";
+  }
+  return refused + "; the PWM threads run at normal priority, with more jitter (raise the " +
+         "rtprio limit)\n";
+}
+
 namespace {
 
 constexpr int kRealTimePriority = 90;
 // A stop request is noticed within this, however long the period.
 constexpr int64_t kLongestSleepNs = 10'000'000;
+// How long a halt waits for a thread that is setting its line; a set is one ioctl.
+constexpr int64_t kHaltWaitNs = 20'000'000;
 
 int64_t monotonicNs() {
   timespec ts{};
@@ -43,21 +65,45 @@ void sleepUntilNs(int64_t deadline_ns) {
   }
 }
 
-// Real-time priority keeps the waveform steady; without the privilege it is refused and
-// the thread runs at normal priority, as wiringPi's does.
+// Real-time priority keeps the waveform steady. Without the privilege for 90 the threads
+// take what the rtprio limit allows, else normal priority; the first thread to fall back
+// says so, once for all.
 void askForSteadyTiming() {
-  sched_param param{};
-  param.sched_priority = std::min(kRealTimePriority, sched_get_priority_max(SCHED_RR));
-  pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+  const int wanted = std::min(kRealTimePriority, sched_get_priority_max(SCHED_RR));
+  rlimit limit{};
+  getrlimit(RLIMIT_RTPRIO, &limit);
+  const long allowed = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > LONG_MAX
+                           ? LONG_MAX
+                           : static_cast<long>(limit.rlim_cur);
+  const int granted = grantRealTimePriority(wanted, allowed, [](int priority) {
+    sched_param param{};
+    param.sched_priority = priority;
+    return pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0;
+  });
+  static std::atomic<bool> reported{false};
+  const std::string message = realTimeFallbackMessage(wanted, granted);
+  if (!message.empty() && !reported.exchange(true)) std::fputs(message.c_str(), stderr);
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
+
+// A PWM thread takes no process signal (the tick, the stop and job-control signals): none
+// cuts a phase short, and the program's handlers run on its own threads. Faults stay open:
+// with them blocked the kernel would end the process past every handler.
+void takeNoProcessSignals() {
+  sigset_t set;
+  sigfillset(&set);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
+    sigdelset(&set, fault);
+  }
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 }  // namespace
 
 class SoftPwmBank::Channel {
  public:
-  Channel(std::unique_ptr<GpioLine> line, int initial, int range)
-      : line_(std::move(line)), range_(range), value_(clampPwmValue(initial, range)) {
+  Channel(std::unique_ptr<GpioLine> line, int initial, int range, const Halt& halt)
+      : line_(std::move(line)), range_(range), halt_(halt), value_(clampPwmValue(initial, range)) {
     thread_ = std::thread(&Channel::run, this);
   }
 
@@ -72,9 +118,21 @@ class SoftPwmBank::Channel {
     line_->set(0);
   }
 
+  // For a halt that is already on: once the thread is not inside a set of its own, the
+  // line goes low and stays low. The wait has a bound, should the halt run on the channel's
+  // own thread (a fault there).
+  void driveLowForHalt() {
+    const int64_t give_up = monotonicNs() + kHaltWaitNs;
+    while (setting_.load() && monotonicNs() < give_up) {
+      const timespec pause{0, 10'000};
+      nanosleep(&pause, nullptr);
+    }
+    line_->set(0);
+  }
+
  private:
   void run() {
-    blockTickSignal();
+    takeNoProcessSignals();
     askForSteadyTiming();
     const int64_t period_ns = static_cast<int64_t>(range_) * kPwmUnitUs * 1000;
     int level = 0;  // the line was claimed low
@@ -97,10 +155,25 @@ class SoftPwmBank::Channel {
     }
   }
 
+  // `setting_` here and the halt's flag there pair up (both sequentially consistent): either
+  // the halt sees this thread inside a set and waits for it to end before it drives the line
+  // low, or this thread sees the halt and sets nothing.
   void setLevel(int& level, int wanted) {
-    if (level == wanted) return;
-    line_->set(wanted);
-    level = wanted;
+    setting_.store(true);
+    if (halt_.on.load()) {
+      level = 0;  // a halt holds the line low
+    } else {
+      const uint32_t resumes = halt_.resumes.load();
+      if (resumes != seen_resumes_) {
+        seen_resumes_ = resumes;
+        level = 0;  // a halt drove the line low since this thread last set it
+      }
+      if (level != wanted) {
+        line_->set(wanted);
+        level = wanted;
+      }
+    }
+    setting_.store(false);
   }
 
   // False when a stop was asked for.
@@ -115,9 +188,12 @@ class SoftPwmBank::Channel {
 
   std::unique_ptr<GpioLine> line_;
   const int range_;
+  const Halt& halt_;
   std::atomic<int> value_;
   std::atomic<bool> stop_{false};
-  std::thread thread_;  // last: starts once everything above is in place
+  std::atomic<bool> setting_{false};
+  uint32_t seen_resumes_ = 0;  // the PWM thread's own
+  std::thread thread_;         // last: starts once everything above is in place
 };
 
 SoftPwmBank::SoftPwmBank() {
@@ -159,7 +235,7 @@ int SoftPwmBank::create(int pin, int initial, int range) {
   blockTickSignal();
   std::unique_ptr<Channel> channel;
   try {
-    channel = std::make_unique<Channel>(std::move(line), initial, range);
+    channel = std::make_unique<Channel>(std::move(line), initial, range, halt_);
   } catch (const std::system_error& e) {
     std::fprintf(stderr, "softPwmCreate: pin %d: cannot start its thread: %s\n", pin, e.what());
     return e.code().value() > 0 ? e.code().value() : EAGAIN;
@@ -184,6 +260,25 @@ int SoftPwmBank::value(int pin) const {
 void SoftPwmBank::stopAll() {
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto& channel : owned_) channel->stop();
+}
+
+// No lock here: a signal handler may have interrupted a creation that holds it. The slots
+// are filled only once a channel is complete, and channels live as long as the bank.
+int SoftPwmBank::haltAll() {
+  halt_.on.store(true);
+  int lowered = 0;
+  for (auto& slot : channels_) {
+    Channel* channel = slot.load();
+    if (channel == nullptr) continue;
+    channel->driveLowForHalt();
+    ++lowered;
+  }
+  return lowered;
+}
+
+void SoftPwmBank::resumeAll() {
+  halt_.resumes.fetch_add(1);
+  halt_.on.store(false);
 }
 
 }  // namespace hw

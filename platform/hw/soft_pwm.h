@@ -37,6 +37,14 @@ int clampPwmValue(int value, int range);
 // High and low time of one period for a value already in 0..range.
 PwmPhases pwmPhases(int value, int range);
 
+// The real-time priority a PWM thread runs at: `ask` (a SCHED_RR request at a priority,
+// true when granted) is tried at `wanted`, then at the rtprio limit `limit` when that is
+// lower and above 0. Returns the priority granted, 0 for none.
+int grantRealTimePriority(int wanted, long limit, const std::function<bool(int)>& ask);
+
+// The line that says the PWM threads run below `wanted`; empty when they got it.
+std::string realTimeFallbackMessage(int wanted, int granted);
+
 // The PWM outputs of wiringPi pins 0..63.
 class SoftPwmBank {
  public:
@@ -65,6 +73,21 @@ class SoftPwmBank {
   // Later writes are kept but drive nothing.
   void stopAll();
 
+  // Drives every line low now and keeps it low, whatever is written, until resumeAll; the
+  // duties are kept. Async-signal-safe: atomics, the lines' own set and nanosleep. Returns
+  // the number of lines driven low.
+  int haltAll();
+
+  // Lets every line follow its duty again, from its thread's next phase. Async-signal-safe.
+  void resumeAll();
+
+  // What a halt shares with the PWM threads.
+  struct Halt {
+    std::atomic<bool> on{false};
+    // Counts the resumes: a thread's idea of its line's level is stale once this changes.
+    std::atomic<uint32_t> resumes{0};
+  };
+
  private:
   class Channel;
 
@@ -72,6 +95,7 @@ class SoftPwmBank {
   LineOpener opener_;
   std::array<std::atomic<Channel*>, kPinLimit> channels_;
   std::vector<std::unique_ptr<Channel>> owned_;
+  Halt halt_;
 };
 
 }  // namespace hw

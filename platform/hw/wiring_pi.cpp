@@ -1,4 +1,5 @@
 // Robot back-end of wiringPiSetup, softPwmCreate and softPwmWrite.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,10 +13,18 @@
 
 namespace {
 
+// The bank, once made; a signal handler finds it here without a function-local static's
+// guard, which is not async-signal-safe.
+std::atomic<hw::SoftPwmBank*> live_bank{nullptr};
+
 // Both live until the process ends; the exit handler stops the PWM threads and leaves every
 // motor pin low, so no motor runs on after the program.
 hw::SoftPwmBank& pwmBank() {
-  static hw::SoftPwmBank* const bank = new hw::SoftPwmBank;
+  static hw::SoftPwmBank* const bank = [] {
+    auto* made = new hw::SoftPwmBank;
+    live_bank.store(made);
+    return made;
+  }();
   return *bank;
 }
 
@@ -52,4 +61,13 @@ int softPwmCreate(int pin, int initial, int range) {
 
 void softPwmWrite(int pin, int value) {
   pwmBank().write(pin, value);
+}
+
+int softPwmHaltAll() {
+  hw::SoftPwmBank* bank = live_bank.load();
+  return bank != nullptr ? bank->haltAll() : 0;
+}
+
+void softPwmResumeAll() {
+  if (hw::SoftPwmBank* bank = live_bank.load()) bank->resumeAll();
 }

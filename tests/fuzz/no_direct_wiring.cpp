@@ -14,6 +14,12 @@ int softPwmCreate(int, int, int) {
 
 void softPwmWrite(int, int) {}
 
+int softPwmHaltAll() {
+  return 0;
+}
+
+void softPwmResumeAll() {}
+
 int wiringPiI2CRead(int) {
   return -1;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -146,6 +147,10 @@ TEST_F(LauncherRun, SimulatedTimeCapEndsTheRunWithStatus75) {
 }
 
 TEST_F(LauncherRun, AProgramThatCannotStartIsAnInternalFault) {
+  if (std::getenv("MAZE_UNDER_EMULATION") != nullptr) {
+    GTEST_SKIP() << "qemu-user runs posix_spawn's vfork as a fork, so a failed exec shows as "
+                    "the child's status 127 instead of the spawn's error (tested natively)";
+  }
   const RunResult r = run({}, "exit:0", "", -1, path("no-such-program"));
   EXPECT_EQ(r.status, 70);
   EXPECT_EQ(r.summary["exit_status"], 70);

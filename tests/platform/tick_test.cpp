@@ -60,7 +60,12 @@ void recordingHandler(int elapsed) {
   clockTickHold();
   if (clockTickHeld()) seen.held_inside = true;
   clockTickRelease();
-  if (seen.capture_next.exchange(false)) seen.captured_elapsed = elapsed;
+  // The value first, then the flag the main thread waits on: cleared first, the main thread
+  // could read the value before it is stored.
+  if (seen.capture_next) {
+    seen.captured_elapsed = elapsed;
+    seen.capture_next = false;
+  }
   if (const int us = seen.sleep_in_handler_us; us > 0) clockSleepUs(us);
   seen.elapsed_sum += work.back();
   --seen.running;

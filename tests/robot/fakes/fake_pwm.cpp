@@ -1,5 +1,7 @@
 #include "fake_pwm.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/softPwm.h"
@@ -23,6 +25,7 @@ int wiringPiSetup() {
 int softPwmCreate(int pin, int initial, int range) {
   std::lock_guard lock(fake::pwm().mutex);
   fake::pwm().created.push_back(pin);
+  ++fake::pwm().outputs;
   if (pin >= 0 && pin < 8) fake::pwm().duty[pin] = std::clamp(initial, 0, range);
   return 0;
 }
@@ -32,4 +35,26 @@ void softPwmWrite(int pin, int value) {
   const int clamped = std::clamp(value, 0, 100);
   fake::pwm().writes.push_back({pin, clamped});
   if (pin >= 0 && pin < 8) fake::pwm().duty[pin] = clamped;
+}
+
+namespace {
+
+void report(const char* line, size_t length) {
+  if (const int fd = fake::pwm().report_fd.load(); fd >= 0) {
+    const ssize_t ignored = write(fd, line, length);
+    (void)ignored;
+  }
+}
+
+}  // namespace
+
+int softPwmHaltAll() {
+  ++fake::pwm().halts;
+  report("halt\n", 5);
+  return fake::pwm().outputs.load();
+}
+
+void softPwmResumeAll() {
+  ++fake::pwm().resumes;
+  report("resume\n", 7);
 }

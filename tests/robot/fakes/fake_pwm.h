@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -14,6 +15,11 @@ struct PwmWrite {
 };
 
 struct Pwm {
+  // The halt and resume a signal handler makes: atomics only, as in a handler.
+  std::atomic<int> outputs{0};  // outputs created
+  std::atomic<int> halts{0};
+  std::atomic<int> resumes{0};
+  std::atomic<int> report_fd{-1};  // when set, each halt and resume writes a line to it
   int setups = 0;
   std::vector<int> created;  // pins in creation order
   std::vector<PwmWrite> writes;
