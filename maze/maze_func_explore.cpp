@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "maze/maze_func_goto.h"
+#include "maze/maze_func_halt.h"
 #include "maze/maze_parameter.h"
 #include "robot/robot.h"
 
@@ -64,6 +65,15 @@ void maze_entry(int x, int y, int dir, int open) {
     return;
   }
   if (open != 0 && on_edge) {
+    const bool across = d == 1 || d == 3;
+    const int grown_x = map_size_x() + (across ? 1 : 0);
+    const int grown_y = map_size_y() + (across ? 0 : 1);
+    if (grown_x > max_map_side || grown_y > max_map_side) {
+      halt_run(EXIT_map_overgrown,
+               "map grew to %d x %d cells, more than any maze (%d a side): the drives do not "
+               "cover the cells the odometry counts",
+               grown_x, grown_y, max_map_side);
+    }
     grow(d);
     if (d == 1) ++x;
     if (d == 2) ++y;

@@ -1,7 +1,9 @@
 // Cell moves: turn, straight drive, stop and settle, then the shared cell and heading.
 #include "maze/maze_func_goto.h"
 
+#include "maze/maze_func_motion.h"
 #include "maze/maze_func_pid.h"
+#include "maze/maze_func_track.h"
 #include "maze/maze_func_turn.h"
 #include "maze/maze_parameter.h"
 #include "robot/robot.h"
@@ -20,13 +22,20 @@ void go_to(int dir) {
     OSWait(2000);
     VWWait();
   }
+  const bool corrected = motion_settings() != nullptr;
+  if (corrected) track_set_course(maze_dir);
   PIDStraight();
 
   MOTORDriveRaw(1, 0);
   MOTORDriveRaw(2, 0);
-  ENCODERReset(1);
-  ENCODERReset(2);
+  if (corrected) {
+    track_reset_encoders();
+  } else {
+    ENCODERReset(1);
+    ENCODERReset(2);
+  }
   OSWait(800);
+  if (corrected) track_enter_cell(maze_dir);
 
   // The cell counts as entered however the drive ended.
   rob_dir = maze_dir;

@@ -19,6 +19,8 @@ void halt_run(int status, const char* format, ...) {
   std::vfprintf(stderr, format, args);
   va_end(args);
   std::fputc('\n', stderr);
+  // Last, so that after the messages of every failed call the reader sees what is missing.
+  MISSINGReport();
   std::fflush(stderr);
   // exit, not _Exit: whoever hosts the program may finish its own reports at exit.
   std::exit(status);

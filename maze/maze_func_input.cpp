@@ -1,57 +1,24 @@
 // Target input: the typed coordinates are checked before they ever index the distance map.
 #include "maze/maze_func_input.h"
 
-#include <cctype>
-#include <climits>
-#include <string>
+#include <cerrno>
 
 #include "maze/maze_func_output.h"
 #include "maze/maze_parameter.h"
+#include "maze/maze_target_rules.h"
+#include "robot/robot.h"
 
 namespace {
 
-enum class Word { number, not_number, end };
-
-// Longer words cannot be a target; only this much of one is kept.
-constexpr std::size_t max_word = 64;
-
-// Reads one word separated by white space. A number beyond the int range reads as the
-// nearest int, which is off every map. `line_done` tells whether the word ended its line.
-Word read_word(std::FILE* in, int& value, bool& line_done) {
-  int c = std::fgetc(in);
-  while (c != EOF && std::isspace(c)) c = std::fgetc(in);
-  if (c == EOF) return Word::end;
-
-  std::string word;
-  bool too_long = false;
-  while (c != EOF && !std::isspace(c)) {
-    if (word.size() < max_word) {
-      word.push_back(static_cast<char>(c));
-    } else {
-      too_long = true;
-    }
-    c = std::fgetc(in);
+// The next character. Input that keeps coming must not keep a stop signal waiting, so the
+// stop is checked at every character, and a read cut short by a signal is no end of input.
+int next_char(std::FILE* in) {
+  for (;;) {
+    SAFECheck();
+    const int c = std::fgetc(in);
+    if (c != EOF || !std::ferror(in) || errno != EINTR) return c;
+    std::clearerr(in);
   }
-  line_done = c == '\n' || c == EOF;
-
-  std::size_t at = 0;
-  bool negative = false;
-  if (at < word.size() && (word[at] == '+' || word[at] == '-')) negative = word[at++] == '-';
-  if (too_long || at == word.size()) return Word::not_number;
-  long long magnitude = 0;
-  for (; at < word.size(); ++at) {
-    if (!std::isdigit(static_cast<unsigned char>(word[at]))) return Word::not_number;
-    if (magnitude <= INT_MAX) magnitude = magnitude * 10 + (word[at] - '0');
-  }
-  if (magnitude > INT_MAX) magnitude = static_cast<long long>(INT_MAX) + 1;
-  const long long signed_value = negative ? -magnitude : magnitude;
-  value = signed_value > INT_MAX ? INT_MAX : static_cast<int>(signed_value);
-  return Word::number;
-}
-
-void drop_line(std::FILE* in) {
-  int c = std::fgetc(in);
-  while (c != EOF && c != '\n') c = std::fgetc(in);
 }
 
 }  // namespace
@@ -62,21 +29,24 @@ void ask_target() {
 }
 
 bool read_target(std::FILE* in, int size_x, int size_y) {
+  target_words words;
   for (;;) {
     int x = 0, y = 0;
-    bool line_done = false;
-    Word word = read_word(in, x, line_done);
-    if (word == Word::number) word = read_word(in, y, line_done);
-    if (word == Word::end) return false;
-
-    if (word == Word::number && x >= 1 && x <= size_x && y >= 1 && y <= size_y) {
-      target_x = x;
-      target_y = y;
-      return true;
+    switch (target_feed(words, next_char(in), size_x, size_y, x, y)) {
+      case target_step::accepted:
+        target_x = x;
+        target_y = y;
+        return true;
+      case target_step::end:
+        return false;
+      case target_step::refused:
+        std::fprintf(stderr, "target must be two integers: X in 1..%d, Y in 1..%d\n", size_x,
+                     size_y);
+        std::fflush(stderr);
+        ask_target();
+        break;
+      case target_step::more:
+        break;
     }
-    if (word == Word::not_number && !line_done) drop_line(in);
-    std::fprintf(stderr, "target must be two integers: X in 1..%d, Y in 1..%d\n", size_x, size_y);
-    std::fflush(stderr);
-    ask_target();
   }
 }

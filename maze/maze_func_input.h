@@ -7,7 +7,8 @@
 void ask_target();
 
 // Reads two integers, separated by any white space, into target_x and target_y, until they
-// name a cell of the size_x x size_y map. A word that is not an integer drops the rest of
-// its line; it and a cell off the map get one line on standard error naming the ranges, and
-// the question again. Returns false at the end of input before a valid target.
+// name a cell of the size_x x size_y map. A refused line (a word that is not an integer, or
+// a cell off the map) is dropped whole and gets one line on standard error naming the
+// ranges, and the question again. A stop signal is taken while reading, as at every other
+// wait. Returns false at the end of input before a valid target.
 bool read_target(std::FILE* in, int size_x, int size_y);

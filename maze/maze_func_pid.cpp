@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "maze/maze_func_drive.h"
 #include "maze/maze_func_halt.h"
+#include "maze/maze_func_motion.h"
 #include "maze/maze_parameter.h"
 #include "platform/clock.h"
 #include "robot/robot.h"
@@ -23,15 +25,38 @@ constexpr int FRONT_blind_drives = 3;
 // Owned by the straight drive: drives in a row that a failed front reading ended.
 int front_blind_drives = 0;
 
-int frontReading() {
+// `sighted`: the drive has had a good front reading. Without one the drive may be heading
+// blind into a wall a few centimetres ahead, and each reread costs a sensor time-out: the
+// robot stands still for them, and the next PID step drives it on.
+int frontReading(bool sighted) {
   int raw = PSDGetRaw(1);
+  if (raw == -1 && !sighted) {
+    MOTORDriveRaw(1, 0);
+    MOTORDriveRaw(2, 0);
+  }
   for (int i = 0; raw == -1 && i < FRONT_rereads; ++i) raw = PSDGetRaw(1);
   if (raw != -1) front_blind_drives = 0;
   return raw;
 }
+
+// The corrected drive ends on its pose, not on the front reading; a drive in which the
+// front sensor never answered counts toward the same end of the run.
+void corrected_straight() {
+  if (drive_cell()) {
+    front_blind_drives = 0;
+  } else if (++front_blind_drives >= FRONT_blind_drives) {
+    halt_run(EXIT_front_blind,
+             "front sensor gives no readings: %d drives in a row without a reading",
+             front_blind_drives);
+  }
+}
 }  // namespace
 
 void PIDStraight() {
+  if (motion_settings() != nullptr) {
+    corrected_straight();
+    return;
+  }
   int x_1 = 0, y_1 = 0, phi_1 = 0;
   int x_2 = 0, y_2 = 0, phi_2 = 0;
   VWGetPosition(x_1, y_1, phi_1);
@@ -41,8 +66,10 @@ void PIDStraight() {
   MOTORDriveRaw(1, speed_l);
 
   int F_PSD = 0, bot_move = 0, front_raw = 0;
+  bool sighted = false;
   do {
-    front_raw = frontReading();
+    front_raw = frontReading(sighted);
+    sighted = sighted || front_raw != -1;
     F_PSD = front_raw - 2;
     const int L_PSD = PSDGetRaw(2) - 16;
     const int R_PSD = PSDGetRaw(3);

@@ -31,6 +31,11 @@ inline constexpr int EXIT_no_target = 1;      // end of input before a valid tar
 inline constexpr int EXIT_turn_stalled = 2;   // a turn never reached its count
 inline constexpr int EXIT_drive_stalled = 3;  // a straight drive never ended
 inline constexpr int EXIT_front_blind = 4;  // the front sensor gave no reading in drive after drive
+inline constexpr int EXIT_map_overgrown = 5;  // the map grew past any maze's size
+
+// No maze has more cells a side. A map that grows past it holds cells the robot was never in
+// (drives that end short of the cell the odometry counts), and would grow without end.
+inline constexpr int max_map_side = 64;
 
 // ---- Map --------------------------------------------------------------------------------
 // mark[x][y]: 1 once the robot has been in cell (x, y). All columns have the same length.

@@ -18,6 +18,7 @@ std::atomic<int> ENC_DATA_FD{-1};
 std::atomic<int> ENC_CONTROL_FD{-1};
 std::atomic<int32_t> Acurrent{0};
 std::atomic<int32_t> Bcurrent{0};
+int MOTORPwmMissing = 0;  // main flow only
 
 namespace {
 
@@ -101,10 +102,11 @@ int MOTORInit8() {
     TIMHoldScope hold;
     zeroCounts();
   }
-  softPwmCreate(PIN_A_BACKWARD, 0, PWM_RANGE);
-  softPwmCreate(PIN_A_FORWARD, 0, PWM_RANGE);
-  softPwmCreate(PIN_B_BACKWARD, 0, PWM_RANGE);
-  softPwmCreate(PIN_B_FORWARD, 0, PWM_RANGE);
+  // The layer goes on without an output; each one missing is counted for the account the
+  // program gives when it gives up.
+  for (int pin : {PIN_A_BACKWARD, PIN_A_FORWARD, PIN_B_BACKWARD, PIN_B_FORWARD}) {
+    if (softPwmCreate(pin, 0, PWM_RANGE) != 0) ++MOTORPwmMissing;
+  }
   ENCODERInit8();
   MOTORInitialised = 1;
   return 0;

@@ -14,6 +14,9 @@ extern std::atomic<int> ENC_CONTROL_FD;
 extern std::atomic<int32_t> Acurrent;
 extern std::atomic<int32_t> Bcurrent;
 
+// PWM outputs MOTORInit8 could not create (no GPIO chip, a line held elsewhere); 0 to 4.
+extern int MOTORPwmMissing;
+
 int MOTORInit8();
 // Motor 1 or 2, percent (clamped to -100..100), negative backwards. 1 for another motor.
 int MOTORDrive8(int motor, int speed);

@@ -143,6 +143,14 @@ bool startsWith(const std::string& line, const char* word) {
   return line.rfind(word, 0) == 0;
 }
 
+// The highest control frequency whose period (2 ms) is not due on every tick. A period takes
+// longer than 1 ms on either back-end (a dozen bus transfers at 100 kHz, or two board
+// exchanges), so a 1 ms period would also be due on the tick that fell while it ran and run
+// back to back, leaving the main flow no time at all, its safe stop included. From 2 ms up,
+// the ticks that fall during a long period merge into one that is never due, so the main
+// flow gets the rest of a tick between periods, whatever a period costs.
+constexpr int kFastestControlHz = 500;
+
 struct Gains {
   bool given = false;
   int p = 0, i = 0, d = 0, x = 0;
@@ -187,7 +195,13 @@ void readVomegaLine(const std::string& line, Gains& gains) {
   }
   gains = {true, f[0], f[1], f[2], f[3]};
   if (f.size() > 4) {
-    if (f[4] >= 1 && f[4] <= 1000) {
+    if (f[4] > kFastestControlHz && f[4] <= 1000) {
+      fprintf(stderr,
+              "VWInit: VOMEGA control frequency %d gives a 1 ms period, which no control "
+              "period fits in; using %d\n",
+              f[4], kFastestControlHz);
+      F_CONTROL = kFastestControlHz;
+    } else if (f[4] >= 1 && f[4] <= 1000) {
       F_CONTROL = f[4];
     } else {
       fprintf(stderr, "VWInit: VOMEGA control frequency %d is outside 1..1000, keeping %d\n", f[4],

@@ -5,7 +5,10 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,16 +88,23 @@ bool isEndLine(std::string_view line) {
 }
 
 // A value line: the first token also ends at a tab, later ones do not (a tab after the
-// second value hides the rest of that token).
-void appendValues(std::string_view line, HDTTable* table) {
+// second value hides the rest of that token). `capacity` is how many values the block's
+// storage holds; it doubles when full, so a large table costs few reallocations.
+void appendValues(std::string_view line, HDTTable* table, size_t& capacity) {
   std::string_view token;
   std::string_view seps = " ,\t\r\n";
   while (TXTNextToken(line, seps, token)) {
     seps = " ,\r\n";
-    auto* grown = static_cast<int32_t*>(
-        std::realloc(table->values, sizeof(int32_t) * (static_cast<size_t>(table->length) + 1)));
-    if (grown == nullptr) return;
-    table->values = grown;
+    if (table->length == INT32_MAX) return;
+    const auto length = static_cast<size_t>(table->length);
+    if (length == capacity) {
+      const size_t more = std::max<size_t>(16, capacity);
+      auto* grown =
+          static_cast<int32_t*>(std::realloc(table->values, sizeof(int32_t) * (capacity + more)));
+      if (grown == nullptr) return;
+      table->values = grown;
+      capacity += more;
+    }
     table->values[table->length++] = decimalValue(token);
   }
 }
@@ -165,6 +175,42 @@ HDTDevice* loadDevices(const DeviceKind& kind, const char* path, const char* wan
   return first;
 }
 
+constexpr size_t kSettingNameCapacity = sizeof(HDTSetting::name);
+
+// A decimal number that fills the whole text, and is finite.
+bool settingValue(std::string_view text, double& value) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && stop == end && std::isfinite(value);
+}
+
+// Appends the settings of one MOTION line; returns the new count.
+int appendSettings(std::string_view line, HDTSetting* settings, int count, int capacity) {
+  constexpr std::string_view seps = " \t\r\n";
+  std::string_view field;
+  TXTNextToken(line, seps, field);  // the type word
+  while (TXTNextToken(line, seps, field)) {
+    const std::string text(field);
+    const size_t eq = field.find('=');
+    double value = 0.0;
+    if (eq == std::string_view::npos || eq == 0 || eq >= kSettingNameCapacity) {
+      std::fprintf(stderr, "MOTION: field \"%s\" is not name=value, ignored\n", text.c_str());
+    } else if (!settingValue(field.substr(eq + 1), value)) {
+      std::fprintf(stderr, "MOTION: setting \"%s\" has no number, ignored\n", text.c_str());
+    } else if (count >= capacity) {
+      std::fprintf(stderr, "MOTION: more than %d settings, \"%s\" ignored\n", capacity,
+                   text.c_str());
+    } else {
+      HDTSetting& s = settings[count++];
+      std::memcpy(s.name, field.data(), eq);
+      s.name[eq] = '\0';
+      s.value = value;
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 int HDTFindEntry(FILE* stream, const char* type, HDTEntry* entry) {
@@ -190,6 +236,7 @@ int HDTFindTable(FILE* stream, const char* name, HDTTable* table) {
   char* buf = newLineBuffer(capacity);
   bool searching = true;
   int count = -1;
+  size_t value_capacity = 0;
   ssize_t n;
   while ((n = readLine(stream, buf, capacity)) != -1) {
     std::string_view line(buf, std::strlen(buf));
@@ -213,7 +260,7 @@ int HDTFindTable(FILE* stream, const char* name, HDTTable* table) {
       std::free(buf);
       return count;
     }
-    appendValues(line, table);
+    appendValues(line, table, value_capacity);
     count = table->length;
   }
   std::free(buf);
@@ -290,4 +337,20 @@ int HDTClearTable(HDTTable* first) {
     first = next;
   }
   return 0;
+}
+
+int HDTLoadMOTION(const char* path, HDTSetting* settings, int capacity) {
+  if (path == nullptr) return -1;
+  FILE* stream = std::fopen(path, "r");
+  if (stream == nullptr) return -1;
+  if (settings == nullptr || capacity < 0) capacity = 0;
+  int count = -1;
+  HDTEntry entry{};
+  while (HDTFindEntry(stream, "MOTION", &entry) != -1) {
+    count = appendSettings(entry.line, settings, count < 0 ? 0 : count, capacity);
+    std::free(entry.line);
+    entry = {};
+  }
+  std::fclose(stream);
+  return count;
 }

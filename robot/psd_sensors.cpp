@@ -8,6 +8,7 @@
 
 #include "robot/8-tof_sensors.h"
 #include "robot/kit_dir.h"
+#include "robot/message_repeats.h"
 #include "robot/safe_stop.h"
 #include "robot/serial.h"
 #include "robot/servos_and_motors.h"
@@ -70,7 +71,7 @@ int PSDGetRaw(int psd) {
     return reading == TOF_TIMED_OUT ? -1 : reading;
   }
   if (SERCheck(BOARD) != 0) {
-    fputs("PSD: Timeout Check!!!\n", stdout);
+    MSGPrint(stdout, "PSD: Timeout Check!!!\n");
     PSDInitialised = 0;
     SERClose(BOARD);
     return -1;
@@ -81,7 +82,7 @@ int PSDGetRaw(int psd) {
   int length = 0;
   bool closed = false;
   if (BOARDReadReply(value, length, closed) != 0) {
-    fputs("PSD: Timeout Receive!!!\n", stdout);
+    MSGPrint(stdout, "PSD: Timeout Receive!!!\n");
     return -1;
   }
   // Six characters that read as one number and nothing else: a garbled byte must not pass
@@ -96,7 +97,7 @@ int PSDGet(int psd) {
   const HDTDevice* device = nthDevice(PSDFirst, psd);
   if (device == nullptr || device->table == nullptr || device->table->length <= 0 ||
       device->table->values == nullptr) {
-    fputs("PSD: No table, returning raw value\n", stderr);
+    MSGPrint(stderr, "PSD: No table, returning raw value\n");
     return raw;
   }
   if (raw == -1) return -1;

@@ -9,6 +9,8 @@
 #include "robot/8-vomega.h"
 #include "robot/command_runner.h"
 #include "robot/hdt.h"
+#include "robot/kit_dir.h"
+#include "robot/missing_parts.h"
 #include "robot/psd_sensors.h"
 #include "robot/safe_stop.h"
 #include "robot/serial.h"

@@ -18,6 +18,7 @@
 #include "platform/serial.h"
 #include "robot/command_runner.h"
 #include "robot/kit_dir.h"
+#include "robot/message_repeats.h"
 #include "robot/safe_stop.h"
 #include "robot/text_tokens.h"
 
@@ -31,15 +32,19 @@ int SERType = 0;
 int SERBaud[5];
 int SERHandshake[5];
 int fd = -1;
+int SERProbeTries = 1000;
 
 namespace {
 
 constexpr size_t kPathCapacity = sizeof USBPATH1;  // 255 characters and a terminator
 constexpr size_t kOpenPathCapacity = 100;          // the open works on a 99-character copy
 constexpr size_t kToolOutputCapacity = 1000;
-constexpr int kProbeTries = 1000;
 // Probe tries once the process is on its way out (1 s each with a silent board).
 constexpr int kEndingProbeTries = 3;
+// Tries in a row answered with a byte that is neither the prompt nor the refusal: the board
+// is not speaking the protocol (a garbled line), and each such try costs a read time-out
+// while the motors keep their last duty, so the probe gives up as after all its tries.
+constexpr int kGarbledProbeAnswers = 10;
 constexpr int kCommandAttempts = 5;
 constexpr int64_t kProbeReplyWaitUs = 10;
 constexpr int64_t kFlushWaitUs = 3000;
@@ -227,8 +232,8 @@ int SERApplyUSBLine(const char* line, const char* toolOutput) {
     std::memcpy(dst, path.data(), path.size());
     dst[path.size()] = '\0';
   } else {
-    std::fprintf(stderr, "usb device path too long (%zu characters, at most %zu), ignored\n",
-                 path.size(), kPathCapacity - 1);
+    MSGPrint(stderr, "usb device path too long (%zu characters, at most %zu), ignored\n",
+             path.size(), kPathCapacity - 1);
   }
   return 0;
 }
@@ -239,7 +244,7 @@ int SERGetPaths() {
   const char* hdtPath = KITHdtPath();
   FILE* hdt = std::fopen(hdtPath, "r");
   if (hdt == nullptr) {
-    std::fputs("No HDT file present", stderr);
+    MSGPrint(stderr, "No HDT file present");
     return 1;
   }
   const std::string command = shellQuoted(KITUsbSearchPath());
@@ -249,7 +254,7 @@ int SERGetPaths() {
     if (std::strncmp(line, "USB", 3) != 0) continue;
     // The tool runs once for every USB line.
     if (SERApplyUSBLine(line, OSExecute(command.c_str())) != 0) {
-      std::fputs("Invalid usb port number (1-4)", stdout);
+      MSGPrint(stdout, "Invalid usb port number (1-4)");
       std::fflush(stdout);
       std::free(line);
       std::fclose(hdt);
@@ -265,7 +270,7 @@ int SERGetPaths() {
 int SERInit(int interface, int baud, int handshake) {
   if (SERPathInit != 1) SERGetPaths();
   if (!validInterface(interface)) {
-    std::fprintf(stderr, "incorrect interface, %d invalid\n", interface);
+    MSGPrint(stderr, "incorrect interface, %d invalid\n", interface);
     return 1;
   }
   const char* path = pathOf(interface);
@@ -279,18 +284,18 @@ int SERInit(int interface, int baud, int handshake) {
   size_t length = std::strlen(path);
   if (length >= kOpenPathCapacity) {
     fd = -1;
-    std::fprintf(stderr, "serial device path too long (%zu characters, at most %zu): %s\n", length,
-                 kOpenPathCapacity - 1, path);
+    MSGPrint(stderr, "serial device path too long (%zu characters, at most %zu): %s\n", length,
+             kOpenPathCapacity - 1, path);
   } else {
     fd = serialOpen(path, O_RDWR | O_NOCTTY | O_SYNC);
-    if (fd < 0) std::fprintf(stderr, "error opening port %s\n", path);
+    if (fd < 0) MSGPrint(stderr, "error opening port %s\n", path);
   }
   if (superseded >= 0 && superseded != fd) serialClose(superseded);
   if (fd < 0) return 1;
 
   speed_t speed;
   if (!baudConstant(baud, speed)) {
-    std::fputs("invalid baud rate!!!\n", stdout);
+    MSGPrint(stdout, "invalid baud rate!!!\n");
     std::fflush(stdout);
     return 1;
   }
@@ -303,7 +308,7 @@ int SERSet_interface_attribs(int fd, int speed, int parity, int /*handshake: rec
   termios tty;
   std::memset(&tty, 0, sizeof tty);
   if (serialTcgetattr(fd, &tty) != 0) {
-    std::printf("error %d from tcgetattr", errno);
+    MSGPrint(stdout, "error %d from tcgetattr", errno);
     std::fflush(stdout);
     return -1;
   }
@@ -323,7 +328,7 @@ int SERSet_interface_attribs(int fd, int speed, int parity, int /*handshake: rec
   tty.c_cflag &= ~CSTOPB;
   tty.c_cflag &= ~CRTSCTS;
   if (serialTcsetattr(fd, TCSANOW, &tty) != 0) {
-    std::printf("error %d from tcsetattr\n", errno);
+    MSGPrint(stdout, "error %d from tcsetattr\n", errno);
     std::fflush(stdout);
     return -1;
   }
@@ -334,14 +339,14 @@ int SERSet_blocking(int fd, int should_block) {
   termios tty;
   std::memset(&tty, 0, sizeof tty);
   if (serialTcgetattr(fd, &tty) != 0) {
-    std::printf("error %d from tggetattr\n", errno);
+    MSGPrint(stdout, "error %d from tggetattr\n", errno);
     std::fflush(stdout);
     return -1;
   }
   tty.c_cc[VMIN] = should_block != 0 ? 1 : 0;
   tty.c_cc[VTIME] = 5;  // 0.5 s
   if (serialTcsetattr(fd, TCSANOW, &tty) != 0) {
-    std::printf("error %d setting term attributes", errno);
+    MSGPrint(stdout, "error %d setting term attributes", errno);
     std::fflush(stdout);
     return -1;
   }
@@ -385,14 +390,19 @@ int SERReceiveChar(int interface) {
 
 int SERCheck(int interface) {
   useInterface(interface);
-  for (int attempt = 0; attempt < kProbeTries; ++attempt) {
+  int garbled = 0;
+  for (int attempt = 0; attempt < SERProbeTries; ++attempt) {
     if (attempt >= kEndingProbeTries && SAFEEnding() != 0) break;  // keep a stop bounded
     SERSendChar(interface, kProbeByte);
     clockSleepUs(kProbeReplyWaitUs);
-    if (SERReceiveChar(interface) == kReady) {
+    const int answer = SERReceiveChar(interface);
+    if (answer == kReady) {
       SERFlush(interface);
       return 0;
     }
+    // A blank is also what a time-out reads as: a silent board is not a garbled one.
+    garbled = answer == ' ' ? 0 : garbled + 1;
+    if (garbled >= kGarbledProbeAnswers) break;
     if (SERReceiveChar(interface) == kRefused) {
       SERFlush(interface);
       return 1;

@@ -12,6 +12,9 @@ extern int SERType;      // current interface: 0 none yet, -1 after SERClose
 extern int SERBaud[5];   // by interface 1..4
 extern int SERHandshake[5];
 extern int fd;  // descriptor of the current port, negative when unusable
+// Tries of the ready probe before it gives up: 1000, about 1000 s with a silent board. The
+// bring-up check lowers it so that a silent board costs seconds.
+extern int SERProbeTries;
 
 int SERGetPaths();
 // One USB line of the description file against usbSearch's output: sets that interface's

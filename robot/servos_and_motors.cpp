@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "robot/8-motor.h"
 #include "robot/kit_dir.h"
+#include "robot/message_repeats.h"
 #include "robot/safe_stop.h"
 #include "robot/serial.h"
 #include "robot/system.h"
@@ -22,6 +23,7 @@
 int MOTORInitialised = 0;
 HDTDevice* MOTORFirst = nullptr;
 int ENCODERBaseVal[4] = {0, 0, 0, 0};
+int BOARDReplyReads = 1000;
 
 namespace {
 
@@ -57,7 +59,7 @@ bool sendCommand(std::initializer_list<int> bytes) {
 // A command without a reply; on a failed probe the module falls back to uninitialised.
 int boardCommand(std::initializer_list<int> bytes, const char* timeout_message) {
   if (!sendCommand(bytes)) {
-    fputs(timeout_message, stderr);
+    MSGPrint(stderr, "%s", timeout_message);
     MOTORInitialised = 0;
     return 1;
   }
@@ -73,7 +75,7 @@ int16_t toInt16(long value) {
 int readBoardEncoder(int encoder, int16_t& count, const char* check_message,
                      const char* receive_message) {
   if (!sendCommand({CMD_ENCODER, encoder})) {
-    fputs(check_message, stdout);
+    MSGPrint(stdout, "%s", check_message);
     MOTORInitialised = 0;
     SERClose(BOARD);
     return -1;
@@ -82,12 +84,12 @@ int readBoardEncoder(int encoder, int16_t& count, const char* check_message,
   int length = 0;
   bool closed = false;
   if (BOARDReadReply(value, length, closed) != 0) {
-    fputs(receive_message, stdout);
+    MSGPrint(stdout, "%s", receive_message);
     return -1;
   }
   // A garbled count would end a turn early or late: it fails like a lost reply.
   if (!BOARDDecimalValue(value, length, closed)) {
-    fputs("ENCODER: garbled reply\n", stdout);
+    MSGPrint(stdout, "ENCODER: garbled reply\n");
     return -1;
   }
   count = toInt16(std::strtol(value, nullptr, 10));
@@ -116,7 +118,7 @@ int BOARDReadReply(char* value, int& length, bool& closed) {
   closed = false;
   value[0] = '\0';
   bool opened = false;
-  for (int read = 0; read < 1000 && !opened; ++read) {
+  for (int read = 0; read < BOARDReplyReads && !opened; ++read) {
     if (read >= kEndingReplyReads && SAFEEnding() != 0) break;  // keep a stop bounded
     opened = SERReceiveChar(BOARD) == '>';
   }
@@ -188,7 +190,7 @@ int MOTORDrive(int motor, int speed) {
   const HDTDevice* device = nthDevice(MOTORFirst, motor);
   if (device == nullptr || device->table == nullptr || device->table->length <= 0 ||
       device->table->values == nullptr) {
-    printf("No Motor Table\n");
+    MSGPrint(stdout, "No Motor Table\n");
     MOTORDriveRaw(motor, speed);
     return 0;
   }
@@ -237,7 +239,7 @@ int ENCODERRead(int encoder) {
     return ENCODERRead8(encoder);
   }
   if (encoder < 1 || encoder > ENCODERS) {
-    fprintf(stderr, "ENCODERRead: encoder %d is not 1..4\n", encoder);
+    MSGPrint(stderr, "ENCODERRead: encoder %d is not 1..4\n", encoder);
     return -1;
   }
   int16_t count = 0;
@@ -259,7 +261,7 @@ int ENCODERReset(int encoder) {
     return 0;
   }
   if (encoder < 1 || encoder > ENCODERS) {
-    fprintf(stderr, "ENCODERReset: encoder %d is not 1..4\n", encoder);
+    MSGPrint(stderr, "ENCODERReset: encoder %d is not 1..4\n", encoder);
     return 1;
   }
   int16_t count = 0;

@@ -26,7 +26,11 @@ int ENCODERReset(int encoder);
 // (result 1) it reports nothing and touches no module flag.
 int ENCODERBoardCount(int encoder, int& count);
 
-// Reads a board reply after a command: bytes up to an opening '>' (at most 1000 reads), then
+// Reads of a reply's opening '>' before it counts as lost: 1000, up to 500 s when the board
+// has gone quiet. The bring-up check lowers it, as it lowers the ready probe's tries.
+extern int BOARDReplyReads;
+
+// Reads a board reply after a command: bytes up to an opening '>' (BOARDReplyReads), then
 // up to 10 characters up to the closing '>'. Fills `value` (room for 11) and `length`, sets
 // `closed` when the closing '>' came. 1 when no opening '>' came.
 int BOARDReadReply(char* value, int& length, bool& closed);

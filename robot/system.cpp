@@ -2,15 +2,18 @@
 // query.
 #include "robot/system.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/wiringPiI2C.h"
+#include "robot/message_repeats.h"
 #include "robot/serial.h"
 
 // Owned here, written only by the main flow's first device call.
 int OSInitialised = 0;
 int OSVersionNUM = 0;
+int OSProbeError = 0;
 
 namespace {
 
@@ -25,6 +28,7 @@ bool isVersionCharacter(char ch) {
 int OSVersionIO(char* text) {
   if (OSInitialised != 0) return OSVersionNUM;
   if (wiringPiI2CSetup(kProbeAddress) < 0) {
+    OSProbeError = errno;
     OSVersionNUM = 7;
     OSVersionIO7(text);
   } else {
@@ -40,7 +44,7 @@ int OSVersionIO7(char* text) {
   if (OSInitialised == 0 && SERInit(1, 115200, 0) != 0) return 1;
   OSInitialised = 1;
   if (SERCheck(1) != 0) {
-    std::fputs("BOARD_VER: Timeout!!!\n", stderr);
+    MSGPrint(stderr, "BOARD_VER: Timeout!!!\n");
     OSInitialised = 0;
     if (text != nullptr) std::memcpy(text, "-", 2);
     return 2;

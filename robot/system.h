@@ -3,6 +3,8 @@
 
 extern int OSInitialised;
 extern int OSVersionNUM;
+// Why the I2C probe failed (its errno), when it did; 0 otherwise.
+extern int OSProbeError;
 
 // 7 (IO board on the serial line) or 8 (direct-wired); chosen once per process.
 int OSVersionIO(char* text);

@@ -25,6 +25,23 @@ int VWWait() {
 int OSWait(int) {
   return 0;
 }
+int MISSINGReport() {
+  return 0;
+}
 int64_t clockMonotonicUs() {
   return 0;
 }
+void clockSleepUs(int64_t) {}
+int OSVersionIO(char* text) {
+  text[0] = '\0';
+  return 8;
+}
+const char* KITHdtPath() {
+  return "";
+}
+int HDTLoadMOTION(const char*, HDTSetting*, int) {
+  return -1;
+}
+std::atomic<float> tick_ratio{1.0f};
+std::atomic<int32_t> wheel_dist{90};
+std::atomic<int32_t> F_CONTROL{10};

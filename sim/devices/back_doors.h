@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "sim/core/physics.h"
 #include "sim/core/random_stream.h"
 
 namespace sim {
@@ -77,6 +78,23 @@ class SerialLineBackDoor {
  public:
   virtual ~SerialLineBackDoor() = default;
   virtual void setPresent(const std::string& path, bool present) = 0;
+};
+
+// The cables between the electronics and the body, crossed on purpose: the mistakes a
+// robot's builder makes, for the bring-up check to find.
+class HarnessBackDoor {
+ public:
+  virtual ~HarnessBackDoor() = default;
+  // Each motor's leads on the other wheel's motor.
+  virtual void setMotorsSwapped(bool on) = 0;
+  // The two leads of the motor on `wheel` the wrong way round: it turns backwards when
+  // driven forwards.
+  virtual void setMotorReversed(Wheel wheel, bool on) = 0;
+  // The encoders' signals crossed between the sides: each counter counts the other wheel.
+  virtual void setEncodersSwapped(bool on) = 0;
+  // The two channels of the encoder on `wheel` crossed: a counter that knows the direction
+  // counts it backwards (an up-counter cannot tell).
+  virtual void setEncoderReversed(Wheel wheel, bool on) = 0;
 };
 
 // The I2C bus's own failures.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "sim/launcher/robot_description.h"
 #include "sim/run/fault_spec.h"
 #include "sim/world/maze_generator.h"
 #include "sim/world/robot_choice.h"
@@ -34,7 +35,8 @@ constexpr const char* kFooter =
     "which is turned by the start heading and shifted by the map's growth west and south.\n"
     "\n"
     "Exit status: the program's own (128 + N after signal N), or 64 usage, 65 malformed\n"
-    "maze file, 70 watchdog or internal fault, 75 simulated-time cap.\n";
+    "maze file, 70 watchdog or internal fault, 74 an output that could not be written\n"
+    "(instead of 0), 75 simulated-time cap.\n";
 
 bool parseInt(std::string_view s, int& v) {
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -83,14 +85,16 @@ CLI::Validator pairOf(bool non_negative) {
       "");
 }
 
-CLI::Validator positive() {
+// A number above 0; infinity only where `unbounded_ok` (a wall-clock wait without end).
+CLI::Validator positive(bool unbounded_ok = true) {
   return CLI::Validator(
-      [](std::string& value) -> std::string {
+      [unbounded_ok](std::string& value) -> std::string {
         double v = 0;
         const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
         if (r.ec != std::errc() || r.ptr != value.data() + value.size() || !(v > 0)) {
           return "must be a positive number";
         }
+        if (!unbounded_ok && !std::isfinite(v)) return "must be a finite number";
         return {};
       },
       "");
@@ -122,7 +126,7 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
   CLI::App app(kDescription, "maze-sim");
   app.footer(kFooter);
 
-  std::string generate, start, target, goal, heading = "N", robot = "ideal";
+  std::string generate, start, target, goal, heading = "N", robot = "ideal", drive = "specified";
   auto* maze_opt = app.add_option("--maze", o.maze_path,
                                   "maze file, contest text or 256/1024-byte binary format "
                                   "(default: the built-in maze)")
@@ -186,10 +190,21 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
                  "(default 0)")
       ->type_name("S")
       ->check(secondsUpTo(kLongestStartDelaySeconds));
-  app.add_option("--hdt", o.hdt_path,
-                 "use this hardware description file instead of the simulated robot's")
-      ->type_name("FILE")
-      ->check(CLI::ExistingFile.description(""));
+  auto* hdt_opt =
+      app.add_option("--hdt", o.hdt_path,
+                     "use this hardware description file instead of the simulated robot's")
+          ->type_name("FILE")
+          ->check(CLI::ExistingFile.description(""));
+  app.add_option("--drive", drive,
+                 "the program's drive: specified (default) as written, or corrected, switched "
+                 "on by a MOTION line in the simulated robot's description file")
+      ->type_name("specified|corrected")
+      ->check(CLI::IsMember({"specified", "corrected"}).description(""))
+      ->excludes(hdt_opt);
+  app.add_flag("--print-hdt", result.print_description,
+               "print the simulated robot's hardware description file (the file of "
+               "descriptions/ its --robot profile names, with --drive's MOTION line) and run "
+               "nothing");
   app.add_option("--trace", o.run.trace_path,
                  "write a trace of poses, commands and readings every 10 ms")
       ->type_name("FILE");
@@ -199,14 +214,22 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
   app.add_option("--paced", o.run.paced_factor,
                  "run simulated time FACTOR times as fast as wall time")
       ->type_name("FACTOR")
-      ->check(positive());
-  app.add_option("--max-sim-seconds", o.run.max_sim_seconds,
-                 "end the run after this much simulated time (default " +
-                     std::to_string(std::lround(kDefaultMaxSimSeconds)) + ")")
-      ->type_name("S")
-      ->check(positive());
+      ->check(positive(false));
+  auto* cap_opt = app.add_option("--max-sim-seconds", o.run.max_sim_seconds,
+                                 "end the run after this much simulated time (default " +
+                                     std::to_string(std::lround(kDefaultMaxSimSeconds)) + ", or " +
+                                     std::to_string(std::lround(kCapSecondsPerCell)) +
+                                     " a cell in a larger maze)")
+                      ->type_name("S")
+                      ->check(positive(false));
   app.add_option("--watchdog-seconds", o.watchdog_seconds,
                  "end the run when simulated time stands still this long in wall time (default 10)")
+      ->type_name("S")
+      ->check(positive());
+  app.add_option("--prompt-seconds", o.prompt_seconds,
+                 "close the program's input when it has waited this long in wall time at its "
+                 "prompt for a target it accepts (default " +
+                     std::to_string(std::lround(kDefaultPromptSeconds)) + ")")
       ->type_name("S")
       ->check(positive());
 
@@ -255,6 +278,7 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
     return Error{e.what()};
   }
 
+  o.max_sim_seconds_given = cap_opt->count() > 0;
   if (!o.maze_path.empty()) o.maze_source = MazeSource::File;
   if (!generate.empty()) {
     o.maze_source = MazeSource::Generated;
@@ -265,9 +289,13 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
   // The robot decides the IO version unless --io names one, which must then be its own.
   Expected<RobotProfile> chosen =
       chooseRobot(robot, io_opt->count() > 0 ? std::optional<int>(o.run.io_version) : std::nullopt);
+  if (chosen) {
+    if (const Expected<void> file = checkDescriptionFile(*chosen); !file) chosen = file.error();
+  }
   if (!chosen) return Error{"--robot: " + chosen.message()};
   o.run.robot = std::move(*chosen);
   o.run.io_version = o.run.robot.io_version;
+  o.corrected_drive = drive == "corrected";
   if (!target.empty()) {
     TypedTarget t;
     parsePair(target, t.x, t.y);

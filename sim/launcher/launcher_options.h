@@ -8,6 +8,7 @@
 
 #include "sim/core/expected.h"
 #include "sim/launcher/goal_to_target.h"
+#include "sim/launcher/program_session.h"
 #include "sim/run/sim_config.h"
 
 namespace sim {
@@ -25,15 +26,20 @@ struct LaunchOptions {
   std::optional<TypedTarget> target;
   std::optional<Cell> goal;
   std::string hdt_path;
+  bool corrected_drive = false;  // --drive corrected: the description file has a MOTION line
   std::string svg_path;
   std::string summary_path;
   double watchdog_seconds = 10.0;
+  double prompt_seconds = kDefaultPromptSeconds;
+  bool max_sim_seconds_given = false;  // else the cap follows the maze's size
 };
 
-// What a command line asks for: a run with these options, or only the help text.
+// What a command line asks for: a run with these options, or only the help text, or only
+// the simulated robot's description file.
 struct CommandLine {
   LaunchOptions options;
   std::optional<std::string> help;  // --help or -h: the text to print, and nothing to run
+  bool print_description = false;   // --print-hdt: the file for --io and --robot, no run
 };
 
 // A usage error's message says what is wrong ("--io: 9 not in {7,8}").

@@ -2,14 +2,20 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <utility>
 
 #include "sim/launcher/kit_directory.h"
 #include "sim/launcher/robot_description.h"
 #include "sim/launcher/run_outcome.h"
+#include "sim/report/report_walls.h"
 #include "sim/report/run_picture.h"
 #include "sim/report/run_summary.h"
+#include "sim/report/run_verdict.h"
 #include "sim/run/run_status.h"
 #include "sim/run/sim_config.h"
 #include "sim/world/builtin_maze.h"
@@ -31,14 +37,40 @@ void say(const SessionIo& io, const std::string& text) {
 }
 
 // The last steps of every run, also of one cut short: the summary file, then the status line.
-int finish(RunSummary summary, const std::string& summary_path, const SessionIo& io) {
+// An output that could not be written turns a clean end into kExitOutputLost.
+int finish(RunSummary summary, bool output_lost, const std::string& summary_path,
+           const SessionIo& io) {
+  auto lost = [&summary] {
+    if (summary.exit_status == 0) summary.exit_status = kExitOutputLost;
+  };
+  if (output_lost) lost();
   if (!summary_path.empty()) {
     if (const Expected<void> written = writeSummaryFile(summary, summary_path); !written) {
       say(io, "maze-sim: " + written.message() + "\n");
+      lost();
     }
   }
   say(io, summaryStatusLine(summary));
   return summary.exit_status;
+}
+
+// An output named on the command line that cannot be written, found before the run: the
+// trace is opened (the simulated robot opens it again), the summary's and the picture's
+// folders must exist.
+Expected<void> checkOutputs(const LaunchOptions& o) {
+  if (!o.run.trace_path.empty() && !std::ofstream(o.run.trace_path, std::ios::app)) {
+    return Error{"cannot write the trace " + o.run.trace_path + ": " + std::strerror(errno)};
+  }
+  for (const auto& [what, path] : {std::pair{"summary", o.summary_path}, {"picture", o.svg_path}}) {
+    if (path.empty()) continue;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+      return Error{std::string("cannot write the ") + what + " " + path + ": no folder " +
+                   folder.string()};
+    }
+  }
+  return {};
 }
 
 std::string absolute(const std::string& path) {
@@ -67,7 +99,8 @@ int finishEarly(const LaunchOptions& o, const EarlyEnd& end, double wall_seconds
   s.target_cell = o.goal;
   s.aborted = end.message;
   s.abort_tag = end.tag;
-  return finish(s, o.summary_path, io);
+  s.result = runResult(RunFacts{end.tag, end.status});
+  return finish(s, false, o.summary_path, io);
 }
 
 // The maze the options name. A file's message names the file and, in a drawing, the line
@@ -87,15 +120,17 @@ Expected<Maze> chooseMaze(const LaunchOptions& o) {
 }
 
 Expected<void> prepareKit(const KitDirectory& kit, const std::string& hdt_path,
-                          const RunConfig& config) {
-  Expected<void> done = hdt_path.empty() ? kit.writeDescription(robotDescription(config.robot))
-                                         : kit.copyDescription(hdt_path);
+                          bool corrected_drive, const RunConfig& config) {
+  Expected<void> done = hdt_path.empty()
+                            ? kit.writeDescription(robotDescription(config.robot, corrected_drive))
+                            : kit.copyDescription(hdt_path);
   if (done) done = kit.writeUsbSearch(usbSearchLine(config.io_board_name, config.io_board_path));
   if (done) done = writeRunConfig(config, kit.configPath());
   return done;
 }
 
-void writePicture(const RunConfig& config, const std::string& svg_path,
+// False when the picture could not be written.
+bool writePicture(const RunConfig& config, const std::string& svg_path,
                   const SessionOutcome& outcome, const RunStatus& status, const SessionIo& io) {
   const Maze& maze = config.maze;
   RunPicture picture;
@@ -121,7 +156,9 @@ void writePicture(const RunConfig& config, const std::string& svg_path,
 
   if (const Expected<void> written = writeRunPicture(picture, svg_path); !written) {
     say(io, "maze-sim: " + written.message() + "\n");
+    return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -151,6 +188,10 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   if (const Expected<void> fits = checkAgainstMaze(o, maze); !fits) {
     return finishEarly(o, EarlyEnd{kExitUsage, "usage", fits.message()}, elapsed(), 0, io);
   }
+  if (const Expected<void> writable = checkOutputs(o); !writable) {
+    return finishEarly(o, EarlyEnd{kExitOutputLost, "output_lost", writable.message()}, elapsed(),
+                       0, io);
+  }
   const int reachable = static_cast<int>(FloodFill(maze, o.run.start).cells().size());
   auto internalFault = [&](const std::string& message) {
     return finishEarly(o, EarlyEnd{kExitInternal, "internal_fault", message}, elapsed(), reachable,
@@ -162,13 +203,15 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
 
   RunConfig config = o.run;
   config.maze = maze;
+  if (!o.max_sim_seconds_given) config.max_sim_seconds = defaultMaxSimSeconds(maze);
   // The picture needs the paths, so a run with a picture always keeps a trace.
   config.trace_path = !o.run.trace_path.empty() ? absolute(o.run.trace_path)
                       : !o.svg_path.empty()     ? kit->scratchTracePath()
                                                 : std::string();
   config.io_board_name = kSimBoardName;
   config.io_board_path = kSimBoardPath;
-  if (const Expected<void> ready = prepareKit(*kit, o.hdt_path, config); !ready) {
+  if (const Expected<void> ready = prepareKit(*kit, o.hdt_path, o.corrected_drive, config);
+      !ready) {
     return internalFault(ready.message());
   }
 
@@ -187,6 +230,7 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   session.start = config.start;
   session.heading = config.heading;
   session.watchdog_seconds = o.watchdog_seconds;
+  session.prompt_seconds = o.prompt_seconds;
   session.max_sim_seconds = config.max_sim_seconds;
 
   const SessionOutcome outcome = runProgramSession(session, status, io);
@@ -196,10 +240,17 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   summary.io = config.io_version;
   summary.cells_reachable = reachable;
   if (o.goal) summary.target_cell = *o.goal, summary.target_reached = summary.final_cell == *o.goal;
+  summary.result =
+      runResult(RunFacts{summary.abort_tag, summary.exit_status, summary.collisions,
+                         checkReportWalls(maze, config.start, config.heading, outcome.output).ok,
+                         summary.target_reached});
 
-  if (!o.svg_path.empty()) writePicture(config, o.svg_path, outcome, status, io);
+  bool output_lost = outcome.output_lost || outcome.error_lost || status.trace_lost.load() != 0;
+  if (!o.svg_path.empty() && !writePicture(config, o.svg_path, outcome, status, io)) {
+    output_lost = true;
+  }
   summary.wall_seconds = elapsed();
-  return finish(summary, o.summary_path, io);
+  return finish(summary, output_lost, o.summary_path, io);
 }
 
 }  // namespace sim

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "sim/core/exit_status.h"
 #include "sim/launcher/launcher_options.h"
 #include "sim/launcher/launcher_run.h"
+#include "sim/launcher/robot_description.h"
 
 namespace {
 
@@ -31,6 +33,13 @@ int main(int argc, char** argv) {
   if (cli->help) {
     std::fputs(cli->help->c_str(), stdout);
     return 0;
+  }
+  if (cli->print_description) {
+    const sim::RunConfig& run = cli->options.run;
+    std::fputs(sim::robotDescription(run.robot, cli->options.corrected_drive).c_str(), stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fputs("maze-sim: the description file could not be written to standard output\n", stderr);
+    return sim::kExitOutputLost;
   }
   return sim::runMazeSim(cli->options, programBesideUs(), io);
 }

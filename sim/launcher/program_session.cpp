@@ -91,13 +91,6 @@ std::vector<Cell> visitedCells(const RunStatus& status) {
   return cells;
 }
 
-std::optional<TypedTarget> firstTwoIntegers(const std::string& text) {
-  std::istringstream in(text);
-  TypedTarget t;
-  if (in >> t.x >> t.y) return t;
-  return std::nullopt;
-}
-
 double secondsBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
@@ -116,6 +109,14 @@ class Session {
   void say(const std::string& line);
   void cutRun(SessionCut cut, const std::string& message);
   void feedInput();
+  // Bytes typed for the program, as far as it may get them.
+  void type(const char* data, size_t n);
+  // Nothing more reaches the program's input once what is pending is fed.
+  void endTyping();
+  void closeInputEarly(const std::string& message);
+  // Too much input and no target in it: the rest is not worth the program's reading.
+  void closeIfNoTargetCame();
+  void writeOutput(const char* data, size_t n);
 
   const SessionOptions& options_;
   RunStatus& status_;
@@ -126,7 +127,8 @@ class Session {
   std::string pending_input_;
   bool close_input_when_fed_ = false;
   bool our_input_open_ = false;
-  std::string forwarded_;
+  TypedInput typed_;
+  std::optional<Clock::time_point> prompt_at_;
   std::string partial_line_;
   bool out_broken_ = false;
   bool err_broken_ = false;
@@ -142,6 +144,40 @@ void Session::say(const std::string& line) {
   if (!err_broken_) err_broken_ = !writeAll(io_.err_fd, line.data(), line.size());
 }
 
+void Session::writeOutput(const char* data, size_t n) {
+  if (out_broken_ || writeAll(io_.out_fd, data, n)) return;
+  out_broken_ = true;
+  say(std::string("maze-sim: cannot write standard output (") + std::strerror(errno) +
+      "); the program's output is lost from here\n");
+}
+
+void Session::type(const char* data, size_t n) {
+  const size_t allowed = typed_.take(data, n);
+  pending_input_.append(data, allowed);
+  if (allowed < n) endTyping();
+  closeIfNoTargetCame();
+}
+
+void Session::closeIfNoTargetCame() {
+  if (!typed_.cutWithoutTarget()) return;
+  closeInputEarly(std::to_string(typed_.taken()) +
+                  " bytes typed and none of them a target the program accepts; its input is "
+                  "closed");
+}
+
+void Session::endTyping() {
+  our_input_open_ = false;
+  close_input_when_fed_ = true;
+  typed_.ended();
+}
+
+void Session::closeInputEarly(const std::string& message) {
+  if (outcome_.input_closed) return;
+  outcome_.input_closed = message;
+  say("maze-sim: " + message + "\n");
+  endTyping();
+}
+
 void Session::cutRun(SessionCut cut, const std::string& message) {
   if (outcome_.cut != SessionCut::None) return;
   outcome_.cut = cut;
@@ -151,35 +187,36 @@ void Session::cutRun(SessionCut cut, const std::string& message) {
 
 void Session::onPrompt() {
   outcome_.prompt_seen = true;
+  prompt_at_ = Clock::now();
   sim_at_prompt_ = status_.sim_time_ns.load();
   outcome_.frame =
       ProgramFrame::fromVisited(options_.start, options_.heading, visitedCells(status_));
-  switch (options_.input) {
-    case InputMode::Goal: {
-      outcome_.target_cell = options_.goal;
-      const auto typed =
-          outcome_.frame ? goalToTarget(*outcome_.frame, options_.goal) : std::nullopt;
-      if (typed) {
-        outcome_.typed = typed;
-        pending_input_ += typedLine(*typed);
-      } else {
-        say("maze-sim: goal cell " + std::to_string(options_.goal.x) + "," +
-            std::to_string(options_.goal.y) +
-            " lies outside the map the program explored; its input is closed\n");
-      }
-      close_input_when_fed_ = true;
-      break;
-    }
-    case InputMode::Target:
-      if (outcome_.frame) outcome_.target_cell = targetToGoal(*outcome_.frame, options_.target);
-      break;
-    case InputMode::PassThrough:
-      break;
+  // The program checks a target against its own map, as its visited printout shows it.
+  const ProgramReport report = parseProgramReport(outcome_.output);
+  if (report.has_visited && report.visited.complete) {
+    typed_.promptShown(report.visited.width, report.visited.height);
+  } else if (outcome_.frame) {
+    typed_.promptShown(outcome_.frame->mapWidth(), outcome_.frame->mapHeight());
+  } else {
+    typed_.promptShown(0, 0);
   }
+  closeIfNoTargetCame();
+  if (options_.input != InputMode::Goal) return;
+  outcome_.target_cell = options_.goal;
+  const auto typed = outcome_.frame ? goalToTarget(*outcome_.frame, options_.goal) : std::nullopt;
+  if (typed) {
+    const std::string line = typedLine(*typed);
+    type(line.data(), line.size());
+  } else {
+    say("maze-sim: goal cell " + std::to_string(options_.goal.x) + "," +
+        std::to_string(options_.goal.y) +
+        " lies outside the map the program explored; its input is closed\n");
+  }
+  endTyping();
 }
 
 void Session::handleOutput(const char* data, size_t n) {
-  if (!out_broken_) out_broken_ = !writeAll(io_.out_fd, data, n);
+  writeOutput(data, n);
   // The report comes early; a program that prints without end must not exhaust memory.
   if (outcome_.output.size() < kKeptOutputLimit) {
     outcome_.output.append(data, std::min(n, kKeptOutputLimit - outcome_.output.size()));
@@ -213,7 +250,19 @@ void Session::checkProgress(Clock::time_point now) {
   if (child_->exited() || outcome_.cut != SessionCut::None) return;
   // Time stands still while the program waits for what a person types.
   const bool waiting_for_input = outcome_.prompt_seen && child_->stdinFd() >= 0 && !input_taken_;
-  if (waiting_for_input) last_progress_ = now;  // the wait ends with a full watchdog period
+  if (waiting_for_input) {
+    last_progress_ = now;  // the wait ends with a full watchdog period
+    if (!typed_.accepted() && prompt_at_ &&
+        secondsBetween(*prompt_at_, now) > options_.prompt_seconds) {
+      std::ostringstream m;
+      m << "no target accepted in " << options_.prompt_seconds
+        << " s of wall time at the prompt; the program's input is closed";
+      pending_input_.clear();
+      closeInputEarly(m.str());
+      child_->closeStdin();
+      return;
+    }
+  }
   if (secondsBetween(last_progress_, now) > options_.watchdog_seconds) {
     child_->sendSignal(SIGKILL);
     std::ostringstream m;
@@ -267,12 +316,13 @@ SessionOutcome Session::run() {
     return std::move(outcome_);
   }
   switch (options_.input) {
-    case InputMode::Target:
+    case InputMode::Target: {
       // Typed at once: the program reads it when it asks, and a second question meets the end.
-      outcome_.typed = options_.target;
-      pending_input_ = typedLine(options_.target);
-      close_input_when_fed_ = true;
+      const std::string line = typedLine(options_.target);
+      type(line.data(), line.size());
+      endTyping();
       break;
+    }
     case InputMode::Goal:
       break;  // typed when the prompt shows, from the cells explored by then
     case InputMode::PassThrough:
@@ -339,11 +389,9 @@ SessionOutcome Session::run() {
     if (in_slot >= 0 && fds[in_slot].revents != 0) {
       const ssize_t n = ::read(io_.in_fd, buf, sizeof buf);
       if (n > 0) {
-        pending_input_.append(buf, static_cast<size_t>(n));
-        forwarded_.append(buf, static_cast<size_t>(n));
+        type(buf, static_cast<size_t>(n));
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        our_input_open_ = false;
-        close_input_when_fed_ = true;
+        endTyping();
       }
     }
     if (feed_slot >= 0 || close_input_when_fed_) feedInput();
@@ -351,11 +399,12 @@ SessionOutcome Session::run() {
 
   child_->wait();
   outcome_.exit = child_->poll();
-  if (options_.input == InputMode::PassThrough && outcome_.prompt_seen) {
-    outcome_.typed = firstTwoIntegers(forwarded_);
-    if (outcome_.typed && outcome_.frame)
-      outcome_.target_cell = targetToGoal(*outcome_.frame, *outcome_.typed);
+  outcome_.typed = typed_.accepted();
+  if (options_.input != InputMode::Goal && outcome_.typed && outcome_.frame) {
+    outcome_.target_cell = targetToGoal(*outcome_.frame, *outcome_.typed);
   }
+  outcome_.output_lost = out_broken_;
+  outcome_.error_lost = err_broken_;
   outcome_.wall_seconds = secondsBetween(started, Clock::now());
   return std::move(outcome_);
 }

@@ -8,6 +8,7 @@
 
 #include "sim/launcher/child_process.h"
 #include "sim/launcher/goal_to_target.h"
+#include "sim/launcher/typed_input.h"
 #include "sim/run/run_status.h"
 #include "sim/run/sim_config.h"
 
@@ -21,6 +22,9 @@ struct SessionIo {
 
 enum class InputMode { PassThrough, Target, Goal };
 
+// How long the program may wait at its prompt, in wall time, for a target it accepts.
+inline constexpr double kDefaultPromptSeconds = 300.0;
+
 // Why the launcher ended the run itself.
 enum class SessionCut { None, Watchdog, SimTimeCap, StartFailed, Interrupted };
 
@@ -32,6 +36,8 @@ struct SessionOptions {
   Cell start;
   Side heading = Side::North;
   double watchdog_seconds = 10.0;
+  // Past this wall time at the prompt without a target, the program's input is closed.
+  double prompt_seconds = kDefaultPromptSeconds;
   double max_sim_seconds = kDefaultMaxSimSeconds;
   // How long a child whose simulated time passed the cap may take to end by itself.
   double cap_grace_seconds = 2.0;
@@ -44,8 +50,14 @@ struct SessionOutcome {
   std::string output;   // the program's standard output, its first 64 MiB
   bool prompt_seen = false;
   std::optional<ProgramFrame> frame;  // the program's map, as seen at its prompt
-  std::optional<TypedTarget> typed;   // what was typed for the program
-  std::optional<Cell> target_cell;    // the true cell that names
+  // The target the program accepted, read from what was typed by the program's own rules.
+  std::optional<TypedTarget> typed;
+  std::optional<Cell> target_cell;  // the true cell that names (in goal mode, the goal)
+  // Why the launcher closed the program's input before the input ended; the program then
+  // ends by its own rule for an input without a target.
+  std::optional<std::string> input_closed;
+  bool output_lost = false;  // the program's standard output could not all be written
+  bool error_lost = false;   // nor its standard error (or the launcher's own lines)
   double wall_seconds = 0;
 };
 

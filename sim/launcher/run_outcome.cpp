@@ -58,6 +58,10 @@ RunSummary summarize(const SessionOutcome& outcome, const RunStatus& status, int
   } else if (machine_abort == AbortCode::InternalFault) {
     s.abort_tag = "internal_fault";
     s.aborted = "the simulated machine reported an internal fault";
+  } else if (outcome.input_closed) {
+    // The program then ended by its own rule for an input without a target.
+    s.abort_tag = "input_closed";
+    s.aborted = *outcome.input_closed;
   }
   return s;
 }

@@ -38,6 +38,7 @@ std::string summaryText(const RunSummary& s) {
   j["target_reached"] = s.target_reached;
   j["aborted"] = s.aborted ? nlohmann::json(*s.aborted) : nlohmann::json(nullptr);
   j["motors_at_end"] = {s.motor_left, s.motor_right};
+  j["result"] = s.result;
   return j.dump(2) + "\n";
 }
 

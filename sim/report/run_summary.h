@@ -28,6 +28,7 @@ struct RunSummary {
   std::string abort_tag = "none";      // the same in one word, for the status line
   int motor_left = 0;                  // the motor commands in force when the run ended, percent
   int motor_right = 0;
+  std::string result;  // the run's result in one word (sim/report/run_verdict.h)
 };
 
 // The summary file: a JSON object of the fields above (target_cell and aborted null when

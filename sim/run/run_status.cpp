@@ -75,6 +75,7 @@ Expected<RunStatusMap> RunStatusMap::create(const std::string& path, Cell start)
   s->motor_right.store(0);
   s->abort_code.store(static_cast<uint32_t>(AbortCode::None));
   s->finished.store(0);
+  s->trace_lost.store(0);
   for (auto& word : s->visited) word.store(0);
   s->markVisited(start);
   s->layout_version.store(RunStatus::kLayoutVersion);

@@ -20,7 +20,7 @@ enum class AbortCode : uint32_t { None = 0, SimTimeCap = 1, InternalFault = 2 };
 
 struct RunStatus {
   static constexpr uint32_t kMagic = 0x4d535453;  // "STSM"
-  static constexpr uint32_t kLayoutVersion = 2;
+  static constexpr uint32_t kLayoutVersion = 3;
   static constexpr int kBitmapSide = Maze::kMaxSide;
   static constexpr int kBitmapWords = kBitmapSide * kBitmapSide / 32;
 
@@ -35,6 +35,7 @@ struct RunStatus {
   std::atomic<int32_t> motor_right;
   std::atomic<uint32_t> abort_code;             // an AbortCode
   std::atomic<uint32_t> finished;               // 1 once the machine has written its last figures
+  std::atomic<uint32_t> trace_lost;             // 1 when the trace could not be written in full
   std::atomic<uint32_t> visited[kBitmapWords];  // bit of cell (x, y) at x * kBitmapSide + y
 
   void markVisited(Cell c);

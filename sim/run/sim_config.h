@@ -24,6 +24,15 @@ inline constexpr double kDefaultMaxSimSeconds = 6 * 3600.0;
 // A start delay only needs to move the program against the world's grids, which repeat
 // within a second; an hour is far beyond any use.
 inline constexpr double kLongestStartDelaySeconds = 3600.0;
+// A larger maze gets this much a cell: the program needs about 8 s a cell in an open 64 x 64
+// maze (34,000 s) and 10 in a generated one (41,000 s).
+inline constexpr double kCapSecondsPerCell = 20.0;
+
+// The cap of a run that names none.
+inline double defaultMaxSimSeconds(const Maze& maze) {
+  const double by_size = kCapSecondsPerCell * maze.width() * maze.height();
+  return by_size > kDefaultMaxSimSeconds ? by_size : kDefaultMaxSimSeconds;
+}
 
 struct RunConfig {
   Maze maze;  // its walls; a file's S and G marks are not carried

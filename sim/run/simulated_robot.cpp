@@ -20,7 +20,8 @@ MachineConfig machineConfigFor(const RunConfig& config) {
 
 SimulatedRobot::SimulatedRobot(const RunConfig& config)
     : world_(config.maze, config.robot, StartPose{config.start, config.heading}, config.seed),
-      machine_(world_, machineConfigFor(config)) {
+      harness_(world_),
+      machine_(harness_, machineConfigFor(config)) {
   // The IO board's readings do not time out; a profile for it has no rate.
   if (const double rate = config.robot.noise.range_timeout_rate;
       rate > 0 && config.io_version == 8) {
@@ -33,7 +34,7 @@ SimulatedRobot::SimulatedRobot(const RunConfig& config)
   if (config.io_version != 7) return;
   board_path_ = config.io_board_path;
   board_wiring_ = std::make_unique<IoBoardWorld>(
-      world_, config.robot.noise.range_sd_mm, RandomStream(config.seed, Stream::BoardRangeNoise));
+      harness_, config.robot.noise.range_sd_mm, RandomStream(config.seed, Stream::BoardRangeNoise));
   board_ = std::make_unique<IoBoard>();
   board_->wire(*board_wiring_);
   machine_.attachSerialDevice(board_path_, *board_);

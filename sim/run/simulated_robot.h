@@ -1,11 +1,12 @@
 // The simulated robot a run configuration describes: the world (maze, body, profile), the
-// machine with its devices over it, and for the IO-board robot the board on its serial path,
-// wired to the world. It hands out the back doors faults may use.
+// machine with its devices over it, the cables between them, and for the IO-board robot the
+// board on its serial path, wired to the world. It hands out the back doors faults may use.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "sim/devices/harness.h"
 #include "sim/devices/io_board.h"
 #include "sim/devices/io_board_world.h"
 #include "sim/devices/machine.h"
@@ -17,6 +18,8 @@ namespace sim {
 
 class SimulatedRobot {
  public:
+  // The robot of the configuration's profile (a robot with figures changed on purpose is a
+  // profile with them changed).
   explicit SimulatedRobot(const RunConfig& config);
   SimulatedRobot(const SimulatedRobot&) = delete;
   SimulatedRobot& operator=(const SimulatedRobot&) = delete;
@@ -24,12 +27,14 @@ class SimulatedRobot {
   RobotWorld& world() { return world_; }
   const RobotWorld& world() const { return world_; }
   Machine& machine() { return machine_; }
+  HarnessBackDoor& harness() { return harness_; }
 
   // Every part a fault may act on; the board's only on the IO-board robot.
   FaultTargets faultTargets();
 
  private:
   RobotWorld world_;
+  Harness harness_;
   Machine machine_;
   std::string board_path_;
   std::unique_ptr<IoBoardWorld> board_wiring_;

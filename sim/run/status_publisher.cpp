@@ -26,6 +26,7 @@ void StatusPublisher::finish(int64_t t_ns) {
     trace_->flush();
     if (!trace_->ok() && !trace_failure_said_) {
       trace_failure_said_ = true;
+      status_.trace_lost.store(1);
       std::fprintf(stderr, "maze-sim: the trace %s could not be written in full\n",
                    trace_path_.c_str());
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,13 @@ namespace {
 // Far above any maze drawing (256 x 256 cells is about half a megabyte); a larger file is
 // not read into memory.
 constexpr std::streamoff kMaxFileBytes = 8 << 20;
+
+// Control characters other than white space: no drawing holds them, binary data does.
+bool holdsControlBytes(const std::vector<uint8_t>& bytes) {
+  return std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) {
+    return (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\v' && b != '\f') || b == 0x7f;
+  });
+}
 }  // namespace
 
 Expected<Maze> readMazeFile(const std::string& path) {
@@ -30,6 +38,12 @@ Expected<Maze> readMazeFile(const std::string& path) {
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
     return Error{path + ": cannot read"};
+  }
+  if (!looksBinary(bytes) && holdsControlBytes(bytes)) {
+    return Error{path + ": " + std::to_string(bytes.size()) +
+                 " bytes of binary data: a binary maze has 256 bytes (16 x 16 cells) or 1024 "
+                 "(32 x 32); the other format read is the contest text drawing (posts 'o', "
+                 "walls \"---\" and '|')"};
   }
   if (!looksBinary(bytes)) {
     return parseMazeText(

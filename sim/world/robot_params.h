@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "sim/world/motor_model.h"
 
@@ -45,11 +46,10 @@ struct RobotParams {
   // Fixed integration step of the body.
   double step_s = 0.001;
 
-  // The description file this robot is calibrated with (ENCODER, DRIVE and VOMEGA lines).
-  int ticks_per_metre = 0;
-  int wheel_dist_mm = 0;
-  int control_hz = 0;
-  int dr_limit = 0;
+  // The description file this robot is calibrated with, by its name in descriptions/: the
+  // simulator hands it to the program, and its ENCODER, DRIVE and VOMEGA lines are what the
+  // figures above were found with (a test holds the file to the body).
+  std::string description_file;
 
   bool operator==(const RobotParams&) const = default;
 };

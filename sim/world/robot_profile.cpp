@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -26,25 +25,17 @@ struct Range {
   bool above_lo = false;  // lo itself is not allowed
 };
 
-// One number of a profile: its key, where it lives, what it may be. Exactly one of `real`
-// and `whole` is set.
+// One number of a profile: its key, where it lives, what it may be.
 struct Field {
   std::string key;
   Range range;
   bool noise = false;  // scaled by noise_scale
   std::function<double&(RobotProfile&)> real;
-  std::function<int&(RobotProfile&)> whole;
-
-  double get(RobotProfile& p) const { return real ? real(p) : whole(p); }
 };
 
 Field real(std::string key, Range range, std::function<double&(RobotProfile&)> at,
            bool noise = false) {
-  return Field{std::move(key), range, noise, std::move(at), {}};
-}
-
-Field whole(std::string key, Range range, std::function<int&(RobotProfile&)> at) {
-  return Field{std::move(key), range, false, {}, std::move(at)};
+  return Field{std::move(key), range, noise, std::move(at)};
 }
 
 // Every number, in the order the canonical text writes them. The ranges keep a run sane
@@ -94,14 +85,6 @@ const std::vector<Field>& fields() {
       f.push_back(real(s + "angle_deg", {-360, 360},
                        [i](RobotProfile& p) -> double& { return p.params.sensors[i].angle_deg; }));
     }
-    f.push_back(whole("description.ticks_per_metre", {1, 1e7},
-                      [](RobotProfile& p) -> int& { return p.params.ticks_per_metre; }));
-    f.push_back(whole("description.wheel_dist_mm", {1, 1e5},
-                      [](RobotProfile& p) -> int& { return p.params.wheel_dist_mm; }));
-    f.push_back(whole("description.control_hz", {1, 1000},
-                      [](RobotProfile& p) -> int& { return p.params.control_hz; }));
-    f.push_back(whole("description.dr_limit", {0, 1e6},
-                      [](RobotProfile& p) -> int& { return p.params.dr_limit; }));
     f.push_back(real("processor.busy_round_ns", {0, 1000, true},
                      [](RobotProfile& p) -> double& { return p.busy_round_ns; }));
     f.push_back(real(
@@ -147,7 +130,6 @@ std::string numberText(double v) {
 
 std::string rangeText(const Field& f) {
   const std::string lo = numberText(f.range.lo), hi = numberText(f.range.hi);
-  if (f.whole) return "a whole number from " + lo + " to " + hi;
   if (f.range.above_lo) return "a number above " + lo + " and at most " + hi;
   return "a number from " + lo + " to " + hi;
 }
@@ -176,13 +158,6 @@ std::optional<double> realNumber(std::string_view s) {
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
   return v;
-}
-
-std::optional<double> wholeNumber(std::string_view s) {
-  int64_t v = 0;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  return static_cast<double>(v);
 }
 
 bool isNameCharacter(char c) {
@@ -217,7 +192,7 @@ class Reader {
   Error at(int line, const std::string& message) const {
     return Error{where_ + ":" + std::to_string(line) + ": " + message};
   }
-  Error whole(const std::string& message) const { return Error{where_ + ": " + message}; }
+  Error overall(const std::string& message) const { return Error{where_ + ": " + message}; }
   const Entry* entryFor(std::string_view key) const {
     for (const Entry& e : entries_) {
       if (e.key == key) return &e;
@@ -233,7 +208,7 @@ class Reader {
   }
   Error about(std::initializer_list<std::string_view> keys, const std::string& message) const {
     const int line = lineOf(keys);
-    return line > 0 ? at(line, message) : whole(message);
+    return line > 0 ? at(line, message) : overall(message);
   }
 
   std::optional<Error> split();
@@ -296,6 +271,13 @@ std::optional<Error> Reader::apply(const Entry& e, RobotProfile& p) {
     p.io_version = v == "7" ? 7 : 8;
     return std::nullopt;
   }
+  if (e.key == "description.file") {
+    if (!isName(v)) {
+      return at(e.line, "description.file must be a file name of descriptions/, not " + quoted(v));
+    }
+    p.params.description_file = v;
+    return std::nullopt;
+  }
   if (e.key == "settle") {
     if (v != "grid" && v != "none")
       return at(e.line, "settle must be grid or none, not " + quoted(v));
@@ -312,15 +294,11 @@ std::optional<Error> Reader::apply(const Entry& e, RobotProfile& p) {
   }
   const Field* f = fieldNamed(e.key);
   if (f == nullptr) return at(e.line, "unknown field " + quoted(e.key));
-  const std::optional<double> number = f->whole ? wholeNumber(v) : realNumber(v);
+  const std::optional<double> number = realNumber(v);
   if (!number || !inRange(*f, *number)) {
     return at(e.line, e.key + " must be " + rangeText(*f) + ", not " + quoted(v));
   }
-  if (f->whole) {
-    f->whole(p) = static_cast<int>(*number);
-  } else {
-    f->real(p) = *number;
-  }
+  f->real(p) = *number;
   return std::nullopt;
 }
 
@@ -368,7 +346,7 @@ Expected<RobotProfile> Reader::read() {
   std::vector<std::string> missing;
   if (lineOf({"name"}) == 0) missing.push_back("name");
   if (base_line == 0) {
-    for (std::string_view key : {"io", "settle"}) {
+    for (std::string_view key : {"io", "settle", "description.file"}) {
       if (lineOf({key}) == 0) missing.emplace_back(key);
     }
     for (const Field& f : fields()) {
@@ -382,7 +360,7 @@ Expected<RobotProfile> Reader::read() {
     if (missing.size() > kNamed) {
       list += " and " + std::to_string(missing.size() - kNamed) + " more";
     }
-    return whole("missing " + list + (base_line == 0 ? " (or a base to take them from)" : ""));
+    return overall("missing " + list + (base_line == 0 ? " (or a base to take them from)" : ""));
   }
   if (noise_scale_ != 1.0) {
     for (const Field& f : fields()) {
@@ -412,7 +390,8 @@ std::string robotProfileText(const RobotProfile& profile) {
   std::string out = "name = " + profile.name + "\n";
   out += "io = " + std::to_string(profile.io_version) + "\n";
   out += std::string("settle = ") + (profile.settle == Settle::OnGrid ? "grid" : "none") + "\n";
-  for (const Field& f : fields()) out += f.key + " = " + numberText(f.get(copy)) + "\n";
+  out += "description.file = " + profile.params.description_file + "\n";
+  for (const Field& f : fields()) out += f.key + " = " + numberText(f.real(copy)) + "\n";
   return out;
 }
 

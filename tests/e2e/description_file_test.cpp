@@ -3,8 +3,11 @@
 // exactly where the program prints them.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sim/launcher/robot_description.h"
 #include "sim/run/sim_config.h"
@@ -22,6 +25,24 @@ std::string descriptionWithDebugOn(int io) {
     if (line.rfind("VOMEGA ", 0) == 0) {
       EXPECT_EQ(line.substr(line.size() - 2), " 0") << line;
       line.back() = '1';
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The simulated robot's own file with its VOMEGA line's control frequency replaced.
+std::string descriptionWithFrequency(int io, int hz) {
+  std::istringstream in(sim::robotDescription(sim::builtinRobot("ideal", io)));
+  std::string out, line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VOMEGA ", 0) == 0) {
+      std::istringstream fields(line);
+      std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+      EXPECT_EQ(f.size(), 8u) << line;
+      f[5] = std::to_string(hz);
+      line.clear();
+      for (const std::string& field : f) line += (line.empty() ? "" : " ") + field;
     }
     out += line + "\n";
   }
@@ -83,6 +104,43 @@ TEST_P(DescriptionFile, WithDebugOnAddsTheDriveControllerLinesAndChangesNothingE
   EXPECT_EQ(body(debug.err), body(plain.err));
   EXPECT_EQ(debug.summary["final_cell"], plain.summary["final_cell"]);
   EXPECT_EQ(debug.summary["collisions"], 0);
+}
+
+// A 1 ms control period would run back to back on the simulator's one timeline: no move,
+// and a stop signal noted but never acted on. The file's frequency is capped instead.
+TEST_P(DescriptionFile, AOneMillisecondPeriodIsCappedAndTheJobAndItsStopRun) {
+  const std::string io = GetParam();
+  const std::string hdt = writeTestFile("fast.hdt", descriptionWithFrequency(std::stoi(io), 1000));
+  const std::vector<std::string> job = {
+      "--maze", dataFile("open-2x2.txt"), "--target", "2,1", "--io", io, "--hdt", hdt};
+  const SimRun run = runMazeSim(job, "fast");
+  EXPECT_EQ(run.exit_status, 0) << lastLine(run.err);
+  EXPECT_NE(run.err.find("VOMEGA control frequency 1000 gives a 1 ms period"), std::string::npos)
+      << run.err.substr(0, 400);
+  EXPECT_EQ(run.summary["final_cell"], run.summary["target_cell"]);
+
+  std::vector<std::string> stopped = job;
+  stopped.insert(stopped.end(), {"--signal", "TERM@5"});
+  const SimRun term = runMazeSim(stopped, "fast-term");
+  EXPECT_EQ(term.exit_status, 128 + 15) << lastLine(term.err);
+  EXPECT_EQ(term.summary["motors_at_end"], nlohmann::json({0, 0}));
+}
+
+// A file with no line of any use leaves the drive controller's defaults, whose ticks per
+// metre are a third of the simulated robot's: every drive ends a third of a cell in, and the
+// program's map grows while the robot stays. The run ends by the map's bound.
+TEST(DescriptionFileOfNoUse, EndsWhenTheMapOutgrowsAnyMaze) {
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 37) % 256);
+  for (const auto& [name, text] :
+       {std::pair{"empty", std::string()},
+        std::pair{"comments", std::string("# robot\n\n# none\n")}, std::pair{"binary", binary}}) {
+    const SimRun run = runMazeSim(
+        {"--goal", "3,3", "--hdt", writeTestFile(std::string(name) + ".hdt", text)}, name);
+    EXPECT_EQ(run.exit_status, 5) << name << ": " << lastLine(run.err);
+    EXPECT_NE(run.err.find("more than any maze (64 a side)"), std::string::npos) << name;
+    EXPECT_EQ(run.summary["motors_at_end"], nlohmann::json({0, 0})) << name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, DescriptionFile, testing::Values("8", "7"),

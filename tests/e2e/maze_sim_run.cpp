@@ -58,7 +58,8 @@ std::string lastLine(const std::string& text) {
   return std::string(from == std::string_view::npos ? t : t.substr(from + 1));
 }
 
-SimRun runMazeSim(const std::vector<std::string>& args, const std::string& tag, bool with_trace) {
+SimRun runMazeSim(const std::vector<std::string>& args, const std::string& tag, bool with_trace,
+                  const std::string& input) {
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "." + info->name() + "." + tag;
   for (char& c : name) {
@@ -78,7 +79,7 @@ SimRun runMazeSim(const std::vector<std::string>& args, const std::string& tag, 
   for (const auto& a : args) command += " " + quoted(a);
   command += " --summary " + quoted(summary.string());
   if (with_trace) command += " --trace " + quoted(trace.string());
-  command += " </dev/null >" + quoted(out.string()) + " 2>" + quoted(err.string());
+  command += " <" + quoted(input) + " >" + quoted(out.string()) + " 2>" + quoted(err.string());
 
   SimRun run;
   const int status = std::system(command.c_str());

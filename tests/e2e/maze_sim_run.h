@@ -16,10 +16,10 @@ struct SimRun {
   std::string trace;  // empty unless asked for
 };
 
-// Runs maze-sim with `args` (the summary file is added), standard input closed. Files go to
-// a folder of the test's own, named after `tag`.
+// Runs maze-sim with `args` (the summary file is added), standard input from `input` (a
+// file, by default none). Files go to a folder of the test's own, named after `tag`.
 SimRun runMazeSim(const std::vector<std::string>& args, const std::string& tag,
-                  bool with_trace = false);
+                  bool with_trace = false, const std::string& input = "/dev/null");
 
 // A file of the running test's own folder, and one written there with `content`.
 std::string testFile(const std::string& name);

@@ -37,6 +37,7 @@ const Field kFields[] = {
     {"target_cell", [](const json& v) { return v.is_null() || isCell(v); }},
     {"target_reached", [](const json& v) { return v.is_boolean(); }},
     {"aborted", [](const json& v) { return v.is_null() || v.is_string(); }},
+    {"result", [](const json& v) { return v.is_string(); }},
 };
 
 // "maze-sim: key=value ..." as a map.
@@ -64,6 +65,7 @@ struct Ending {
   std::vector<std::string> args;
   int exit_status;
   const char* abort_tag;
+  const char* result;
 };
 
 void PrintTo(const Ending& c, std::ostream* os) {
@@ -83,6 +85,7 @@ TEST_P(SummaryFile, HoldsEveryFieldWithItsTypeAndAgreesWithTheLastLine) {
   }
   EXPECT_EQ(run.summary["exit_status"], c.exit_status);
   EXPECT_EQ(run.summary["aborted"].is_null(), std::string(c.abort_tag) == "none");
+  EXPECT_EQ(run.summary["result"], c.result);
 
   auto line = statusLine(lastLine(run.err));
   EXPECT_EQ(line["aborted"], c.abort_tag);
@@ -97,17 +100,30 @@ TEST_P(SummaryFile, HoldsEveryFieldWithItsTypeAndAgreesWithTheLastLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     , SummaryFile,
-    testing::Values(Ending{"Completed",
-                           {"--maze", dataFile("ring-3x3.txt"), "--goal", "2,2", "--seed", "9"},
-                           0,
-                           "none"},
-                    Ending{
-                        "TimeCap", {"--goal", "5,5", "--max-sim-seconds", "5"}, 75, "sim_time_cap"},
-                    Ending{"StartOutsideTheMaze",
-                           {"--maze", dataFile("open-2x2.txt"), "--start", "2,0", "--goal", "1,1"},
-                           64,
-                           "usage"},
-                    Ending{"UnknownOption", {"--robot", "clumsy"}, 64, "usage"}),
+    testing::Values(
+        Ending{"Completed",
+               {"--maze", dataFile("ring-3x3.txt"), "--goal", "2,2", "--seed", "9"},
+               0,
+               "none",
+               "success"},
+        Ending{
+            "TimeCap", {"--goal", "5,5", "--max-sim-seconds", "5"}, 75, "sim_time_cap", "time cap"},
+        Ending{"StartOutsideTheMaze",
+               {"--maze", dataFile("open-2x2.txt"), "--start", "2,0", "--goal", "1,1"},
+               64,
+               "usage",
+               "usage error"},
+        Ending{"UnknownOption", {"--robot", "clumsy"}, 64, "usage", "usage error"},
+        // Timed-out side readings count as walls: the map comes out with walls too many.
+        Ending{"WrongMap",
+               {"--goal", "3,3", "--seed", "4", "--fault", "tof-timeout:0.05"},
+               0,
+               "none",
+               "wrong map"},
+        // Every cell walled in ahead: a 1 x 1 map, the goal refused, the input ends.
+        Ending{"Stopped", {"--goal", "3,3", "--fault", "tof-fail:front"}, 1, "none", "stopped"},
+        // Readings this noisy steer the ideal robot into a wall; it still ends normally.
+        Ending{"Collision", {"--goal", "3,3", "--fault", "noise:50"}, 0, "none", "collision"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CompletedRun, SummaryHoldsItsFigures) {

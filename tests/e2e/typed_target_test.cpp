@@ -75,7 +75,9 @@ TEST_P(RefusedTarget, EndsWithTheProgramsStatusAndMessageAtEndOfInput) {
   EXPECT_EQ(run.summary["motors_at_end"], (std::vector<int>{0, 0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(, RefusedTarget, testing::Values("3,1", "1,3", "0,1", "1,-1"),
+INSTANTIATE_TEST_SUITE_P(, RefusedTarget,
+                         testing::Values("3,1", "1,3", "0,1", "1,-1", "2147483647,-2147483648",
+                                         "-2147483648,1"),
                          [](const auto& info) {
                            std::string name = std::string("At") + info.param;
                            for (char& ch : name)

@@ -56,13 +56,14 @@ TEST(FaultRun, IntermittentTimeOutsCloseOffCellsAtWorstAndNeverHitAWall) {
   EXPECT_GT(whole, 0) << "time-outs of 5 % should leave some runs the whole maze";
 }
 
+// The run goes on to its end, and its status says an output was lost.
 TEST(FaultRun, ATraceThatCannotBeWrittenInFullIsSaidAndTheRunGoesOn) {
   const std::string err = ::testing::TempDir() + "fault_run_err_" + std::to_string(getpid());
   const std::string command =
       std::string(MAZE_SIM_PATH) + " --goal 3,3 --trace /dev/full >/dev/null 2>" + err;
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  EXPECT_EQ(WEXITSTATUS(raw), 74);
   std::ifstream in(err);
   std::stringstream text;
   text << in.rdbuf();
@@ -70,6 +71,15 @@ TEST(FaultRun, ATraceThatCannotBeWrittenInFullIsSaidAndTheRunGoesOn) {
             std::string::npos)
       << text.str();
   std::remove(err.c_str());
+}
+
+// The front sensor dies in the first drive: every drive after it is blind, and a failed
+// reading's time-out must not be spent driving toward the start cell's wall.
+TEST(FaultRun, ADeadFrontSensorDrivesNoBlindStretchIntoAWall) {
+  const RunResult r = runMazeSim("--fault tof-fail:front@0.56");
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.summary["collisions"], 0);
+  EXPECT_EQ(r.summary["motors_at_end"], nlohmann::json::array({0, 0}));
 }
 
 TEST(FaultRun, DeadCounterBoardStopsTheRunWithTheMotorsOff) {
@@ -115,7 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A board that refuses every probe: no motor ever starts, the first turn gives up.
         EndingCase{"--io 7 --fault board:refuse", 2, true, 0},
         // Garbled replies fail as readings: the run stops early rather than at the time cap.
-        EndingCase{"--io 7 --fault board:garbage:0.01", 3, true, 20},
+        EndingCase{"--io 7 --fault board:garbage:0.01", 1, true, 20},
+        // Every byte garbled: the probe gives up after ten garbled answers instead of a
+        // thousand tries of a read time-out each, so no motor starts; the turn gives up.
+        EndingCase{"--io 7 --fault board:garbage:1", 2, true, 0},
         // Unplugged and back: the link opens the device again and the run ends by its rules.
         EndingCase{"--io 7 --fault board:gone@5-8", 1, true, 1}));
 

@@ -17,7 +17,8 @@
 namespace {
 
 constexpr int kAttempts = 5;
-constexpr int kProbeReads = 2000;  // 1000 tries of two reads each
+constexpr int kProbeReads = 2000;    // 1000 tries of two reads each
+constexpr int kGarbledAnswers = 10;  // in a row, they end the probe
 
 enum Operation { kCommand, kKind1, kKind2, kKind3, kKind4, kKindZero, kKindFive, kProbe, kVersion };
 constexpr int kOperations = kVersion + 1;
@@ -129,8 +130,11 @@ void checkProbe() {
   FUZZ_CHECK(result == 0 || result == 1);
   size_t n = fuzzed_board::reads().size();
   FUZZ_CHECK(n <= static_cast<size_t>(kProbeReads));
-  if (n == static_cast<size_t>(kProbeReads) && SERType == -1) {
+  if (SERType == -1) {
+    // Closed after all its tries, or after ten answers in a row that were neither the prompt
+    // nor the refusal (two reads a try, the tenth try's first only).
     FUZZ_CHECK(result == 1 && fd < 0);
+    FUZZ_CHECK(n == static_cast<size_t>(kProbeReads) || n >= 2 * kGarbledAnswers - 1);
   } else {
     FUZZ_CHECK(SERType == 1 && fd == fuzzed_board::kBoardFd);
   }

@@ -32,6 +32,9 @@ bool firstTwoIntegers(const std::string& text, int& x, int& y) {
 
 }  // namespace
 
+// The reader's one call into the robot layer: no stop signal is ever noted here.
+void SAFECheck() {}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const int size_x = data[0] % 32 + 1;

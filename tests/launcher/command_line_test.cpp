@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -202,6 +203,34 @@ TEST(CommandLine, BadOptionSetsAreUsageErrors) {
     ASSERT_FALSE(p) << joined;
     EXPECT_FALSE(p.message().empty()) << joined;
   }
+}
+
+// Both go to the simulated machine as numbers of its run configuration, which has no room
+// for infinity; a wall-clock wait may be unbounded.
+TEST(CommandLine, TimesOfTheRunMustBeFiniteAndTheErrorNamesTheOption) {
+  for (const auto& [option, value] : {std::pair{"--max-sim-seconds", "inf"},
+                                      {"--max-sim-seconds", "infinity"},
+                                      {"--max-sim-seconds", "nan"},
+                                      {"--paced", "inf"},
+                                      {"--paced", "1e400"},
+                                      {"--prompt-seconds", "0"}}) {
+    const Expected<CommandLine> p = parse({option, value});
+    ASSERT_FALSE(p) << option << " " << value;
+    EXPECT_EQ(p.message().rfind(std::string(option) + ": must be a", 0), 0u) << p.message();
+  }
+  EXPECT_TRUE(parse({"--watchdog-seconds", "inf"}));
+  EXPECT_EQ(runOptions({"--prompt-seconds", "2.5"}).prompt_seconds, 2.5);
+  EXPECT_EQ(runOptions({}).prompt_seconds, kDefaultPromptSeconds);
+}
+
+TEST(CommandLine, TheTimeCapFollowsTheMazeUnlessGiven) {
+  EXPECT_FALSE(runOptions({}).max_sim_seconds_given);
+  EXPECT_TRUE(runOptions({"--max-sim-seconds", "100"}).max_sim_seconds_given);
+  // Up to 36 x 36 cells the six hours hold; beyond, 20 s a cell.
+  EXPECT_EQ(defaultMaxSimSeconds(Maze(16, 16)), kDefaultMaxSimSeconds);
+  EXPECT_EQ(defaultMaxSimSeconds(Maze(36, 30)), kDefaultMaxSimSeconds);
+  EXPECT_EQ(defaultMaxSimSeconds(Maze(64, 64)), 20.0 * 64 * 64);
+  EXPECT_EQ(defaultMaxSimSeconds(Maze(64, 1)), kDefaultMaxSimSeconds);
 }
 
 TEST(CommandLine, StartAndGoalMustLieInTheMaze) {

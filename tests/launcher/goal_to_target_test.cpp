@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -103,8 +104,12 @@ TEST(GoalToTarget, RoundTripsEveryCellForEveryHeading) {
 TEST(GoalToTarget, TargetsOutsideTheMapNameNoCell) {
   const auto frame = ProgramFrame::fromVisited({0, 0}, Side::North, box(0, 0, 1, 1));
   ASSERT_TRUE(frame);
+  constexpr int kMin = std::numeric_limits<int>::min();
+  constexpr int kMax = std::numeric_limits<int>::max();
+  // The extremes of int would overflow a 32-bit step from 1-based to 0-based.
   for (TypedTarget t : {TypedTarget{0, 1}, TypedTarget{1, 0}, TypedTarget{3, 1}, TypedTarget{1, 3},
-                        TypedTarget{-5, 2}}) {
+                        TypedTarget{-5, 2}, TypedTarget{kMax, kMin}, TypedTarget{kMin, 1},
+                        TypedTarget{1, kMin}, TypedTarget{kMax, kMax}}) {
     EXPECT_EQ(targetToGoal(*frame, t), std::nullopt) << t.x << " " << t.y;
   }
 }

@@ -65,7 +65,8 @@ class LauncherRun : public ::testing::Test {
   // from `input_fd` when given, else from a file holding `input`.
   RunResult run(std::vector<std::string> args, const std::string& script,
                 const std::string& input = "", int input_fd = -1,
-                const std::string& program = FAKE_PROGRAM_PATH) {
+                const std::string& program = FAKE_PROGRAM_PATH,
+                const std::string& stdout_path = "") {
     setenv("FAKE_PROGRAM_SCRIPT", script.c_str(), 1);
     args.insert(args.begin(), {"maze-sim", "--summary", path("summary.json")});
     std::vector<const char*> argv;
@@ -73,7 +74,8 @@ class LauncherRun : public ::testing::Test {
     const Expected<CommandLine> cli = parseCommandLine(static_cast<int>(argv.size()), argv.data());
 
     const int in = input_fd >= 0 ? input_fd : ::open(writeFile("stdin", input).c_str(), O_RDONLY);
-    const int out = ::open(path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string out_path = stdout_path.empty() ? path("stdout") : stdout_path;
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const SessionIo io{in, out, err};
     RunResult r;
@@ -239,6 +241,79 @@ TEST_F(LauncherRun, WaitingForTypedInputIsNotAStall) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kPrompt + "\nread 1 1\n");
   EXPECT_TRUE(r.summary["aborted"].is_null());
+}
+
+TEST_F(LauncherRun, TheWaitAtThePromptIsBoundedInWallTime) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  // Our input stays open and nothing comes: past the bound the program's input is closed.
+  const RunResult r = run({"--prompt-seconds", "1", "--watchdog-seconds", "30"},
+                          "say:" + kPrompt + ";read", "", pipe_fds[0]);
+  close(pipe_fds[1]);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kPrompt + "\nread failed\n");
+  EXPECT_NE(r.err.find("maze-sim: no target accepted in 1 s of wall time at the prompt; the "
+                       "program's input is closed\n"),
+            std::string::npos)
+      << r.err;
+  ASSERT_TRUE(r.summary["aborted"].is_string());
+  EXPECT_EQ(r.summary["aborted"].get<std::string>().rfind("no target accepted", 0), 0u);
+  EXPECT_NE(lastLine(r.err).find("aborted=input_closed"), std::string::npos);
+}
+
+TEST_F(LauncherRun, TheDefaultTimeCapGrowsWithTheMaze) {
+  // Far past six hours, then still: the small maze's cap ends the run; the large maze's cap
+  // lies further out, so only the watchdog does.
+  const std::string script = "time:30000;hang";
+  const RunResult small = run({"--generate", "8x8", "--watchdog-seconds", "6"}, script);
+  EXPECT_EQ(small.status, 75) << small.err;
+  const RunResult large = run({"--generate", "64x64", "--watchdog-seconds", "6"}, script);
+  EXPECT_EQ(large.status, 70) << large.err;
+  EXPECT_NE(lastLine(large.err).find("aborted=watchdog"), std::string::npos) << large.err;
+}
+
+TEST_F(LauncherRun, OutputThatCannotBeWrittenEndsAsLost) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* script;
+    std::string stdout_path;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"standard output full",
+       {},
+       "say:lost;exit:0",
+       "/dev/full",
+       74,
+       "maze-sim: cannot write standard output (No space left on device)"},
+      // The program's own failure is the bigger news; the loss is still said.
+      {"standard output full, program failed",
+       {},
+       "say:lost;exit:3",
+       "/dev/full",
+       3,
+       "maze-sim: cannot write standard output"},
+      {"trace folder missing",
+       {"--trace", "/nonexistent-folder/t.txt"},
+       "exit:0",
+       "",
+       74,
+       "maze-sim: cannot write the trace /nonexistent-folder/t.txt: No such file"},
+      {"picture folder missing",
+       {"--svg", "/nonexistent-folder/p.svg"},
+       "exit:0",
+       "",
+       74,
+       "maze-sim: cannot write the picture /nonexistent-folder/p.svg: no folder"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run(c.args, c.script, "", -1, FAKE_PROGRAM_PATH, c.stdout_path);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.summary["exit_status"], c.status) << c.name;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+  }
 }
 
 TEST_F(LauncherRun, TheProgramFindsItsKitAndConfiguration) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include "sim/launcher/robot_description.h"
 #include "sim/run/run_status.h"
 #include "sim/run/sim_config.h"
+#include "sim/world/builtin_profiles.h"
+#include "sim/world/robot_choice.h"
 
 namespace sim {
 namespace {
@@ -257,6 +260,85 @@ TEST(RobotDescription, HasEveryLineTheProgramReads) {
       EXPECT_LE(vomega[4], 1000);
       EXPECT_EQ(vomega[6], 0);
     }
+  }
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The numbers of the first line of a kind, after its type word.
+std::vector<int> fieldsOf(const std::string& text, const std::string& kind) {
+  std::istringstream in(text);
+  std::vector<int> fields;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(kind + " ", 0) != 0) continue;
+    std::istringstream f(line.substr(kind.size() + 1));
+    for (int v; f >> v;) fields.push_back(v);
+    break;
+  }
+  return fields;
+}
+
+// Every shipped robot profile.
+std::vector<RobotProfile> shippedRobots() {
+  std::vector<RobotProfile> robots;
+  for (const BuiltinProfile& b : builtinProfiles())
+    robots.push_back(builtinRobot(std::string(b.name)));
+  return robots;
+}
+
+// One source: the simulated robot reads the repository's own file, as it stands.
+TEST(RobotDescription, IsTheRepositorysFileAsItStands) {
+  for (const RobotProfile& robot : shippedRobots()) {
+    const std::string& file = robot.params.description_file;
+    ASSERT_FALSE(file.empty()) << robot.name;
+    const std::string text = slurp(std::string(MAZE_SOURCE_DIR) + "/descriptions/" + file);
+    ASSERT_FALSE(text.empty()) << file;
+    EXPECT_EQ(robotDescription(robot), text) << file;
+    EXPECT_TRUE(checkDescriptionFile(robot)) << robot.name;
+  }
+  RobotProfile unknown = builtinRobot("ideal");
+  unknown.params.description_file = "no-such-robot.txt";
+  EXPECT_EQ(checkDescriptionFile(unknown).message(),
+            "ideal-io8: description.file no-such-robot.txt is not a file of descriptions/ in this "
+            "build");
+}
+
+// The file tells the program the body's own encoder scale and wheel base.
+TEST(RobotDescription, GivesTheFiguresTheBodyIsBuiltFor) {
+  for (const RobotProfile& robot : shippedRobots()) {
+    const RobotParams& body = robot.params;
+    const std::string text = robotDescription(robot);
+    const int ticks = static_cast<int>(std::lround(body.pulses_per_mm * 1000));
+    EXPECT_EQ(fieldsOf(text, "ENCODER 1"), std::vector<int>{ticks}) << robot.name;
+    EXPECT_EQ(fieldsOf(text, "ENCODER 2"), std::vector<int>{ticks}) << robot.name;
+    const std::vector<int> drive = fieldsOf(text, "DRIVE");
+    ASSERT_FALSE(drive.empty()) << robot.name;
+    EXPECT_EQ(drive[0], std::lround(body.wheel_base_mm)) << robot.name;
+    const std::vector<int> vomega = fieldsOf(text, "VOMEGA");
+    ASSERT_EQ(vomega.size(), 7u) << robot.name;
+    const DescriptionFigures figures = descriptionFigures(text);
+    EXPECT_EQ(figures.ticks_per_metre, ticks) << robot.name;
+    EXPECT_EQ(figures.wheel_dist_mm, drive[0]) << robot.name;
+    EXPECT_EQ(figures.control_hz, vomega[4]) << robot.name;
+    EXPECT_EQ(figures.dr_limit, vomega[5]) << robot.name;
+  }
+}
+
+TEST(RobotDescription, IsWhatMazeSimPrints) {
+  for (const RobotProfile& robot : shippedRobots()) {
+    const std::string command = std::string(MAZE_SIM_PATH) + " --print-hdt --robot " + robot.name;
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << command;
+    EXPECT_EQ(out, robotDescription(robot)) << command;
   }
 }
 

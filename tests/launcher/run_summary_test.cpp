@@ -70,7 +70,7 @@ TEST(Summary, HoldsExactlyTheAgreedFields) {
   EXPECT_EQ(keys, (std::set<std::string>{"seed", "io", "cells_reachable", "cells_visited", "moves",
                                          "collisions", "sim_seconds", "wall_seconds", "exit_status",
                                          "final_cell", "target_cell", "target_reached", "aborted",
-                                         "motors_at_end"}));
+                                         "motors_at_end", "result"}));
   for (const char* k :
        {"seed", "io", "cells_reachable", "cells_visited", "moves", "collisions", "exit_status"}) {
     EXPECT_TRUE(j[k].is_number_integer()) << k;

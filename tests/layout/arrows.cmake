@@ -3,10 +3,15 @@
 # alone, the launcher and the report see the run configuration but not the simulated robot's
 # assembly, and only the program start-up sees devices and world together.
 #
+# robot-check (tools/robot_check/) stands where the program does: on the robot layer and the
+# platform's headers; its tests link it with the simulator's back-end and machine.
+#
 # One documented exception: sim/run/program_pose_probe.cpp reads the program's odometry pose
 # for the trace (robot/8-vomega.h); it is the only file of sim/ that includes the program.
 #   cmake -DROOT=<source tree> -P arrows.cmake
 
+# The launcher reads what is typed for the program by the program's own target rules, which
+# live in one maze/ header for both.
 # The headers of sim/run/ that form the run configuration both sides of a run share.
 set(run_config "sim/run/sim_config.h|sim/run/fault_spec.h|sim/run/run_status.h|sim/run/trace_writer.h")
 
@@ -23,7 +28,8 @@ set(rules
   "sim/run/program_pose_probe.cpp=sim/run/|robot/8-vomega.h"
   "sim/run/=sim/core/|sim/devices/|sim/world/|sim/run/"
   "sim/report/=sim/core/|sim/world/|sim/report/|${run_config}"
-  "sim/launcher/=sim/core/|sim/world/|sim/report/|sim/launcher/|${run_config}"
+  "sim/launcher/=sim/core/|sim/world/|sim/report/|sim/launcher/|${run_config}|maze/maze_target_rules.h"
+  "tools/robot_check/=tools/robot_check/|robot/|platform/bring_up.h|platform/clock.h|platform/serial.h|platform/softPwm.h|platform/wiringPi.h|platform/wiringPiI2C.h"
   "tools/=tools/")
 
 file(GLOB_RECURSE sources RELATIVE ${ROOT}

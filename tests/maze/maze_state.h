@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "maze/maze_func_drive.h"
+#include "maze/maze_func_motion.h"
+#include "maze/maze_func_spin.h"
+#include "maze/maze_func_track.h"
 #include "maze/maze_parameter.h"
 
 namespace maze_test {
@@ -15,6 +19,11 @@ inline void reset_maze_state() {
   rob_x = rob_y = rob_dir = rob_x0 = rob_y0 = 0;
   Kpid_speed = err = err_old = err_sum = err_diff = 0;
   target_x = target_y = 0;
+  // The corrected drive's settings are read anew; what it learned and its pose start over.
+  motion_unload();
+  track_forget();
+  drive_forget();
+  spin_forget();
 }
 
 // An all-unvisited size_x x size_y map with no walls recorded.

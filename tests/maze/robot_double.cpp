@@ -1,8 +1,11 @@
 // The test double's world and the robot-layer and clock functions that route to it.
 #include "robot_double.h"
 
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "platform/clock.h"
@@ -68,6 +71,10 @@ void World::motors_changed() {
 
   if (in_spin_) {
     in_spin_ = false;
+    if (options_.grid_spin) {
+      spin_quarters_ = static_cast<int>(std::lround(spin_counts_ / 250.0));
+      heading_ = ((heading_ + spin_sense_ * spin_quarters_) % 4 + 4) % 4;
+    }
     const char* code = spin_quarters_ == 0   ? "turn none"
                        : spin_quarters_ == 1 ? (spin_sense_ > 0 ? "turn 1" : "turn -1")
                        : spin_sense_ < 0     ? "turn 2"
@@ -90,6 +97,7 @@ void World::motors_changed() {
 }
 
 int World::encoder_reset(int n) {
+  advance(options_.reset_us);
   if (n < 1 || n > 2) return 1;
   encoder_[n - 1] = 0;
   return 0;
@@ -103,10 +111,17 @@ int World::encoder_read(int n) {
     encoder_[1] += right_ > 0 ? options_.turn_step : -options_.turn_step;
     spin_counts_ += options_.turn_step;
     // A quarter of the turn done at each count the program waits for.
-    while (spin_quarters_ < 2 && spin_counts_ >= (spin_quarters_ == 0 ? 250 : 580)) {
+    while (!options_.grid_spin && spin_quarters_ < 2 &&
+           spin_counts_ >= (spin_quarters_ == 0 ? 250 : 580)) {
       ++spin_quarters_;
       heading_ = (heading_ + spin_sense_ + 4) % 4;
     }
+  }
+  if (n == 1 && left_ > 0 && right_ > 0 && !options_.stall_drive) {
+    const int counts = static_cast<int>(std::lround(options_.drive_step / kTickMm));
+    encoder_[0] += counts;
+    encoder_[1] += counts;
+    travel_ += options_.drive_step;
   }
   return encoder_[n - 1];
 }
@@ -156,6 +171,12 @@ void load_from_environment(World& w) {
     options.stall_turn = what == "turn" || what == "turn-failed";
     options.stalled_reading = what == "turn-failed" ? -1 : 0;
     options.stall_drive = what == "drive";
+    if (what == "short") options.cell_mm = 3 * options.cell_mm;
+  }
+  if (const char* motion = std::getenv("MAZE_DOUBLE_MOTION")) {
+    options.has_motion = true;
+    options.motion = motion;
+    options.grid_spin = true;
   }
   w.reset(*maze, x, y, heading, options);
   w.report_at_exit();
@@ -221,8 +242,44 @@ int VWGetPosition(int& x, int& y, int& phi) {
   return 0;
 }
 
+// ---- What the corrected drive reads of the robot layer -----------------------------------
+std::atomic<float> tick_ratio{static_cast<float>(maze_double::kTickMm)};
+std::atomic<int32_t> wheel_dist{90};
+std::atomic<int32_t> F_CONTROL{10};
+
+int OSVersionIO(char* text) {
+  std::strcpy(text, "double");
+  return world().options().io_version;
+}
+
+const char* KITHdtPath() {
+  return "double-hdt.txt";
+}
+
+int HDTLoadMOTION(const char*, HDTSetting* settings, int capacity) {
+  const auto& options = world().options();
+  if (!options.has_motion) return -1;
+  std::istringstream fields(options.motion);
+  int count = 0;
+  for (std::string field; fields >> field && count < capacity;) {
+    const size_t eq = field.find('=');
+    if (eq == std::string::npos || eq >= sizeof settings[count].name) continue;
+    std::memcpy(settings[count].name, field.data(), eq);
+    settings[count].name[eq] = '\0';
+    settings[count].value = std::strtod(field.c_str() + eq + 1, nullptr);
+    ++count;
+  }
+  return count;
+}
+
 int VWWait() {
   world().log("VWWait()");
+  return 0;
+}
+
+// The double's robot is all there: nothing to account for.
+int MISSINGReport() {
+  world().log("MISSINGReport()");
   return 0;
 }
 
@@ -230,6 +287,14 @@ int OSWait(int n) {
   world().log(call_text("OSWait", {n}));
   world().advance(n);
   return 0;
+}
+
+void SAFECheck() {
+  const int sig = world().stop_signal();
+  if (sig == 0) return;
+  world().drive(1, 0);
+  world().drive(2, 0);
+  std::exit(128 + sig);
 }
 
 // ---- The clock: virtual, moved by every call --------------------------------------------

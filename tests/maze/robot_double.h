@@ -7,6 +7,11 @@
 // advance the odometry at every pose read; when both stop after at least half a cell, the
 // robot is in the next cell. Every call moves a virtual clock, so time bounds can be tested
 // without real time.
+//
+// For the corrected drive the double also counts while driving forward (each read of
+// encoder 1 moves both wheels one drive step), its wheel scale makes 250 counts of each
+// wheel a quarter turn, and a MOTION line may be given; with `grid_spin` a spin turns the
+// robot by its counts rounded to whole quarters.
 #pragma once
 
 #include <array>
@@ -31,7 +36,18 @@ struct Options {
   int left_wall = 103;
   int right_wall = 87;
   int64_t call_us = 1000;  // virtual time every robot-layer call costs
+  int64_t reset_us = 0;    // more for an encoder reset (a board that answers slowly)
+  bool grid_spin = false;
+  // What OSVersionIO says: 7, counts that are signed wheel positions (as the double's are);
+  // 8, counts that the counter board restarts at every reversal.
+  int io_version = 7;
+  bool has_motion = false;  // the description file has a MOTION line...
+  std::string motion;       // ...with these name=value fields
 };
+
+// mm per count: 250 counts of each wheel, in opposite directions, turn the 90 mm wheel base
+// a quarter turn.
+inline constexpr double kTickMm = 90.0 * 3.14159265358979323846 / 2.0 / 500.0;
 
 class World {
  public:
@@ -42,6 +58,8 @@ class World {
   void script_sensor(int n, std::vector<int> readings);
   // Starts the pose at a given point (the start of a drive need not be the origin).
   void set_pose(int x, int y) { pose_x_ = x, pose_y_ = y; }
+  // Sets the counts both encoders read.
+  void set_counts(int left, int right) { encoder_ = {left, right}; }
 
   // ---- What happened --------------------------------------------------------------------
   // Turns as "turn -1", "turn 1", "turn 2" and cell moves as "move D" (D the maze direction
@@ -57,6 +75,7 @@ class World {
   int collisions() const { return collisions_; }
   std::vector<std::vector<bool>> visited() const { return visited_; }
   int64_t now_us() const { return now_us_; }
+  const Options& options() const { return options_; }
 
   // Prints the motors, the cell and the heading on standard error when the process ends.
   void report_at_exit();
@@ -69,6 +88,10 @@ class World {
   void pose(int& x, int& y, int& phi);
   void log(std::string call);
   void advance(int64_t us) { now_us_ += us; }
+  // A stop signal noted, as the robot layer's handler notes one: the next SAFECheck stops
+  // both motors and ends the process with 128 + sig.
+  void note_stop_signal(int sig) { stop_signal_ = sig; }
+  int stop_signal() const { return stop_signal_; }
 
  private:
   void motors_changed();
@@ -85,6 +108,7 @@ class World {
   int spin_counts_ = 0, spin_quarters_ = 0, spin_sense_ = 0;
   int collisions_ = 0;
   int64_t now_us_ = 0;
+  int stop_signal_ = 0;
   std::array<std::deque<int>, 3> scripted_;
   std::vector<std::string> events_, calls_;
   std::vector<std::vector<bool>> visited_;
@@ -92,8 +116,8 @@ class World {
 
 // The one world the robot-layer functions answer from. When the environment variable
 // MAZE_DOUBLE_MAZE names a maze file, the first call loads it (start from MAZE_DOUBLE_START,
-// "x y heading", default "0 0 0"; MAZE_DOUBLE_STALL "turn", "turn-failed" or "drive") and
-// reports at exit.
+// "x y heading", default "0 0 0"; MAZE_DOUBLE_STALL "turn", "turn-failed", "drive" or
+// "short", drives of a third of a cell) and reports at exit.
 World& world();
 
 }  // namespace maze_double

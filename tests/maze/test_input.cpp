@@ -2,11 +2,16 @@
 // off the map and the end of input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "maze/maze_func_input.h"
 #include "maze_state.h"
+#include "robot_double.h"
 
 namespace {
 
@@ -66,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"DigitsWithTrailingLetters", "2x 1\n1 1\n", true, 1, 1, 1},
                       InputCase{"SecondWordNotANumber", "1 y 2 2\n1 3\n", true, 1, 3, 1},
                       InputCase{"WordAtTheEndOfItsLine", "4 q\n2 1\n", true, 2, 1, 1},
+                      // Left over, the 2 would pair with the next line's 1.
+                      InputCase{"RefusedLineIsDroppedWhole", "5 1 2\n1 1\n", true, 1, 1, 1},
+                      InputCase{"RefusedPairWithTrailingBlanks", "0 0 \t\n3 3\n", true, 3, 3, 1},
                       InputCase{"EmptyInput", "", false, 0, 0, 0},
                       InputCase{"OnlyWhiteSpace", " \n\t\n", false, 0, 0, 0},
                       InputCase{"OneNumberThenEnd", "3", false, 0, 0, 0},
@@ -86,6 +94,66 @@ TEST(TargetInputWord, VeryLongWordIsNotANumberAndIsDroppedWithItsLine) {
   std::fclose(in);
   EXPECT_EQ(target_x, 2);
   EXPECT_EQ(target_y, 3);
+}
+
+// Input that never ends: the same refused line for ever, as `yes 9` types it. After
+// `stop_after` reads the robot layer notes a stop signal.
+struct EndlessInput {
+  int reads = 0;
+  int stop_after = 0;
+};
+
+ssize_t endlessRead(void* cookie, char* buf, size_t size) {
+  auto& input = *static_cast<EndlessInput*>(cookie);
+  if (++input.reads == input.stop_after) maze_double::world().note_stop_signal(SIGTERM);
+  if (input.reads > 100 * input.stop_after) return 0;  // a reader that never stops, caught
+  size_t n = 0;
+  for (; n + 2 <= size; n += 2) std::memcpy(buf + n, "9\n", 2);
+  return static_cast<ssize_t>(n);
+}
+
+void readEndlessInputAndStop() {
+  maze_test::reset_maze_state();
+  EndlessInput input{0, 100};
+  std::FILE* in = fopencookie(&input, "r", {endlessRead, nullptr, nullptr, nullptr});
+  std::freopen("/dev/null", "w", stdout);
+  std::freopen("/dev/null", "w", stderr);
+  read_target(in, 4, 3);
+}
+
+TEST(TargetInputStop, AStopSignalIsTakenWhileInputKeepsComing) {
+  EXPECT_EXIT(readEndlessInputAndStop(), testing::ExitedWithCode(128 + SIGTERM), "");
+}
+
+// A read cut short by a signal that is no stop is not the end of the input.
+struct InterruptedOnce {
+  bool interrupted = false;
+  const char* text = "2 2\n";
+  size_t at = 0;
+};
+
+ssize_t interruptedRead(void* cookie, char* buf, size_t size) {
+  auto& input = *static_cast<InterruptedOnce*>(cookie);
+  if (!input.interrupted) {
+    input.interrupted = true;
+    errno = EINTR;
+    return -1;
+  }
+  const size_t n = std::min(size, std::strlen(input.text + input.at));
+  std::memcpy(buf, input.text + input.at, n);
+  input.at += n;
+  return static_cast<ssize_t>(n);
+}
+
+TEST(TargetInputStop, AnInterruptedReadGoesOnReading) {
+  maze_test::reset_maze_state();
+  InterruptedOnce input;
+  std::FILE* in = fopencookie(&input, "r", {interruptedRead, nullptr, nullptr, nullptr});
+  ASSERT_NE(in, nullptr);
+  EXPECT_TRUE(read_target(in, 4, 3));
+  std::fclose(in);
+  EXPECT_EQ(target_x, 2);
+  EXPECT_EQ(target_y, 2);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Recording sides, growing the map, and flattening it.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "maze/maze_func_array.h"
 #include "maze/maze_func_explore.h"
 #include "maze_state.h"
@@ -75,6 +77,51 @@ INSTANTIATE_TEST_SUITE_P(EachSide, GrowthToward,
                                            GrowthCase{3, 2, 1, 0, 0, grown_east},
                                            GrowthCase{-1, 2, 1, 0, 0, grown_east},
                                            GrowthCase{5, 2, 1, 1, 0, grown_west}));
+
+// A map one row or column short of the largest maze, with the robot on the edge toward d.
+struct LimitCase {
+  const char* name;
+  int dir;
+  int columns, rows;  // the largest maze's side along d, one short; 1 across
+  int cell_x, cell_y;
+  const char* message;  // when the map is already the largest maze along d
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class GrowthLimit : public MapGrowth, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(GrowthLimit, GrowsToTheLargestMaze) {
+  const LimitCase c = GetParam();
+  open_map(c.columns, c.rows);
+  maze_entry(c.cell_x, c.cell_y, c.dir, 1);
+  EXPECT_EQ(map_size_x() * map_size_y(), max_map_side);
+}
+
+void grow_past(const LimitCase& c) {
+  reset_maze_state();
+  const bool across = c.dir == 1 || c.dir == 3;
+  open_map(c.columns + (across ? 1 : 0), c.rows + (across ? 0 : 1));
+  maze_entry(c.dir == 3 ? max_map_side - 1 : c.cell_x, c.dir == 0 ? max_map_side - 1 : c.cell_y,
+             c.dir, 1);
+}
+
+TEST_P(GrowthLimit, PastItEndsTheRunNamingTheMap) {
+  EXPECT_EXIT(grow_past(GetParam()), ::testing::ExitedWithCode(EXIT_map_overgrown),
+              GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachSide, GrowthLimit,
+    ::testing::Values(LimitCase{"North", 0, 1, max_map_side - 1, 0, max_map_side - 2,
+                                "map grew to 1 x 65 cells, more than any maze \\(64 a side\\)"},
+                      LimitCase{"West", 1, max_map_side - 1, 1, 0, 0, "map grew to 65 x 1 cells"},
+                      LimitCase{"South", 2, 1, max_map_side - 1, 0, 0, "map grew to 1 x 65 cells"},
+                      LimitCase{"East", 3, max_map_side - 1, 1, max_map_side - 2, 0,
+                                "map grew to 65 x 1 cells"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MapGrowth, WallOnTheEdgeIsRecordedInTheExtraColumnWithoutGrowth) {
   maze_entry(0, 0, -1, 0);

@@ -1,6 +1,8 @@
 // Cell moves and encoder-counted turns.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,24 +14,10 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const char* const open_3x3 =
-    "o---o---o---o\n"
-    "|           |\n"
-    "o   o   o   o\n"
-    "|           |\n"
-    "o   o   o   o\n"
-    "|           |\n"
-    "o---o---o---o\n";
-
 class Moves : public maze_test::WorldTest {
  protected:
-  // The robot in the middle of an open 3 x 3 maze, the map already that size.
   maze_double::World& centre(int heading, const maze_double::Options& options = {}) {
-    auto& w = place(open_3x3, 1, 1, heading, options);
-    maze_test::open_map(3, 3);
-    rob_x = rob_y = 1;
-    rob_dir = heading;
-    return w;
+    return centre_of_3x3(heading, options);
   }
 };
 
@@ -136,6 +124,29 @@ INSTANTIATE_TEST_SUITE_P(Limits, TurnCount,
                          ::testing::Values(CountCase{-1, 10, 25}, CountCase{1, 10, 25},
                                            CountCase{-1, 7, 36},  // 245, then 252 overshoots
                                            CountCase{2, 10, 58}, CountCase{2, 7, 83}));
+
+void report_polls() {
+  size_t polls = 0;
+  for (const std::string& call : maze_double::world().calls())
+    polls += call.rfind("ENCODERRead", 0) == 0;
+  std::fprintf(stderr, "polls %zu\n", polls);
+}
+
+// Resets that block (a board that answers garbage takes minutes a command) count toward the
+// turn's bound: the turn gives up at its first look at the clock, not 10 s after them.
+void turn_after_slow_resets() {
+  std::atexit(report_polls);
+  BOTturn(-1);
+}
+
+TEST_F(Moves, TheTurnBoundCountsTheResets) {
+  maze_double::Options options;
+  options.stall_turn = true;
+  options.reset_us = 6'000'000;
+  centre(0, options);
+  EXPECT_EXIT(turn_after_slow_resets(), ::testing::ExitedWithCode(EXIT_turn_stalled),
+              "turn -1 stalled: encoder 2 read 0 of 250 after 10 s\npolls 1\n");
+}
 
 TEST_F(Moves, TurnCommandsSpinTheWheelsOppositeWays) {
   struct Case {

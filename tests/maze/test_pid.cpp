@@ -221,6 +221,36 @@ TEST_F(Pid, FailedFrontReadingIsReadAgainBeforeItCountsAsAWall) {
   }
 }
 
+// A failed reading costs a sensor time-out. Before the drive has had a good front reading
+// the rereads are made with the robot standing (the way ahead may be a wall a few
+// centimetres off), and the next PID step drives it on; a hiccup after a good reading is
+// read again on the move.
+TEST_F(Pid, AFailedFirstFrontReadingStopsTheMotorsForItsRereads) {
+  const Strings pid_step = {"MOTORDriveRaw(2,15)", "MOTORDriveRaw(1,16)"};
+  const Strings stop = {"MOTORDriveRaw(1,0)", "MOTORDriveRaw(2,0)"};
+  auto join = [](std::initializer_list<Strings> parts) {
+    Strings all;
+    for (const Strings& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const Strings read = {"PSDGetRaw(1)"};
+  struct Case {
+    std::vector<int> front;
+    Strings calls;  // front readings and motor commands, the start's two first
+  };
+  for (const Case& c : {
+           Case{{-1, -1, 500, 97},
+                join({pid_step, read, stop, read, read, pid_step, read, pid_step})},
+           Case{{500, -1, 500, 97},
+                join({pid_step, read, pid_step, read, read, pid_step, read, pid_step})},
+       }) {
+    auto& w = in_corridor();
+    w.script_sensor(1, c.front);
+    PIDStraight();
+    EXPECT_EQ(calls_named({"PSDGetRaw(1)", "MOTORDriveRaw"}), c.calls) << c.front[0];
+  }
+}
+
 // A drive ended by a failed front reading leaves the robot where it was although its cell
 // counts as entered; drive after drive of that must end the run, not wander on for ever.
 TEST_F(Pid, FrontSensorThatNeverAnswersEndsTheRunAfterThreeBlindDrives) {

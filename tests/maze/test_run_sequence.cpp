@@ -42,7 +42,9 @@ ProgramRun run_program(const std::string& maze_file, const std::string& input,
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    setenv("MAZE_DOUBLE_MAZE", (std::string(MAZE_TEST_DATA) + "/" + maze_file).c_str(), 1);
+    const std::string maze_path =
+        maze_file.front() == '/' ? maze_file : std::string(MAZE_TEST_DATA) + "/" + maze_file;
+    setenv("MAZE_DOUBLE_MAZE", maze_path.c_str(), 1);
     for (const auto& setting : extra_env) {
       const auto eq = setting.find('=');
       setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
@@ -186,7 +188,47 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"StalledTurn", "2 1\n", "turn", 2, "turn -1 stalled: encoder 2 read 0 of 250"},
         EndCase{"FailedEncoder", "2 1\n", "turn-failed", 2,
                 "turn -1 stalled: encoder 2 read -1 of 250"},
-        EndCase{"StalledDrive", "2 1\n", "drive", 3, "straight drive stalled: 0 mm of 330"}),
+        EndCase{"StalledDrive", "2 1\n", "drive", 3, "straight drive stalled: 0 mm of 330"},
+        // Every drive ends a third of a cell in: the robot stays while its map grows north.
+        EndCase{"DrivesShortOfACell", "2 1\n", "short", 5, "map grew to 2 x 65 cells"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The corrected drive changes how the robot moves, never what the program prints, where it
+// explores or the route it drives: over the double the two drives make the same run.
+struct SameRunCase {
+  const char* name;
+  std::string maze;  // a file of the test data, or a path
+  const char* input;
+  const char* start;
+};
+
+class CorrectedDrive : public ::testing::TestWithParam<SameRunCase> {};
+
+TEST_P(CorrectedDrive, MakesTheSameRunAsTheDriveAsSpecified) {
+  const SameRunCase c = GetParam();
+  if (c.maze.front() == '/' && !std::ifstream(c.maze)) GTEST_SKIP() << "no maze " << c.maze;
+  const std::vector<std::string> start = {std::string("MAZE_DOUBLE_START=") + c.start};
+  std::vector<std::string> corrected = start;
+  // The unknown setting shows that the line was read.
+  corrected.emplace_back("MAZE_DOUBLE_MOTION=pitch=330 bogus=1");
+  const ProgramRun specified = run_program(c.maze, c.input, start);
+  const ProgramRun with_motion = run_program(c.maze, c.input, corrected);
+  EXPECT_EQ(specified.status, 0) << specified.err;
+  EXPECT_EQ(with_motion.status, 0) << with_motion.err;
+  EXPECT_EQ(with_motion.out, specified.out);
+  EXPECT_EQ(robot_report(with_motion), robot_report(specified));
+  EXPECT_NE(robot_report(with_motion).find("collisions 0"), std::string::npos);
+  EXPECT_NE(with_motion.err.find("MOTION: unknown setting \"bogus\", ignored"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mazes, CorrectedDrive,
+    ::testing::Values(SameRunCase{"ClosedCell", "closed_1x1.txt", "1 1\n", "0 0 0"},
+                      SameRunCase{"TwoByTwo", "open_2x2.txt", "2 1\n", "0 0 0"},
+                      SameRunCase{"StartAway", "open_2x2.txt", "1 1\n", "1 1 0"},
+                      SameRunCase{"Corridor", "corridor_2x1.txt", "1 1\n", "1 0 0"},
+                      SameRunCase{"Contest", std::string(MAZE_SHARED_MAZES) + "/japan2015-ef.txt",
+                                  "8 8\n", "0 0 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,6 +11,16 @@
 
 namespace maze_test {
 
+// Three by three cells with no inner walls.
+inline const char* const open_3x3 =
+    "o---o---o---o\n"
+    "|           |\n"
+    "o   o   o   o\n"
+    "|           |\n"
+    "o   o   o   o\n"
+    "|           |\n"
+    "o---o---o---o\n";
+
 class WorldTest : public ::testing::Test {
  protected:
   void SetUp() override { reset_maze_state(); }
@@ -22,6 +32,15 @@ class WorldTest : public ::testing::Test {
     EXPECT_TRUE(maze.has_value()) << drawing;
     auto& w = maze_double::world();
     w.reset(maze ? *maze : maze_double::Maze(1, 1), x, y, heading, options);
+    return w;
+  }
+
+  // The robot in the middle of the open 3 x 3 maze, the map already that size.
+  maze_double::World& centre_of_3x3(int heading, const maze_double::Options& options) {
+    auto& w = place(open_3x3, 1, 1, heading, options);
+    open_map(3, 3);
+    rob_x = rob_y = 1;
+    rob_dir = heading;
     return w;
   }
 

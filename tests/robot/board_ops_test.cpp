@@ -7,6 +7,7 @@
 
 #include "fakes/capture_output.h"
 #include "fakes/fake_board.h"
+#include "fakes/fake_clock.h"
 #include "fakes/fake_i2c.h"
 #include "fakes/fake_kit.h"
 #include "fakes/fake_pwm.h"
@@ -143,6 +144,7 @@ TEST_P(GarbledReply, FailsAsALostReadingWould) {
   ASSERT_EQ(ENCODERReset(1), 0);
   fake::board().encoder_value = GetParam();
   EXPECT_EQ(stdoutOf([] { EXPECT_EQ(ENCODERRead(1), -1); }), "ENCODER: garbled reply\n");
+  fake::advanceMs(1000);  // a repeat within the second would be counted, not printed
   EXPECT_EQ(stdoutOf([] { EXPECT_EQ(ENCODERReset(1), -1); }), "ENCODER: garbled reply\n");
   EXPECT_EQ(ENCODERBaseVal[0], 40);
   TIMHoldScope hold;  // as the control period holds it

@@ -76,6 +76,15 @@ TEST(Motor8, SetUpCreatesThePinsAndClearsTheBoard) {
   EXPECT_EQ(fake::pwm().setups, 1);
 }
 
+// The layer goes on without an output that cannot be made, and counts it for the account of
+// what is missing.
+TEST(Motor8, SetUpCountsTheOutputsItCouldNotCreate) {
+  fake::pwm().refused = {2, 4};
+  MOTORInit8();
+  EXPECT_EQ(MOTORPwmMissing, 2);
+  EXPECT_EQ(fake::pwm().created, (std::vector<int>{1, 3}));
+}
+
 TEST(Motor8, StopWritesZeroToAllPinsInOrder) {
   MOTORStop8();
   const std::vector<PwmWrite> expected = {{2, 0}, {1, 0}, {3, 0}, {4, 0}};

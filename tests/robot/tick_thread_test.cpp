@@ -96,4 +96,36 @@ TEST(TickThread, ControlPeriodRunsBesideTheMainFlow) {
   VWStop();
 }
 
+// The fastest period the description file can ask for, with a bus so slow that a period
+// takes about twice its interval: the main flow's counter resets (each under the hold) and
+// pose reads still get their turn between periods, and the periods go on too.
+TEST(TickThread, APeriodLongerThanItsIntervalLeavesTheMainFlowItsTurn) {
+  fake::setIoVersion(8);
+  fake::writeHdt("VOMEGA 100 20 1 20 1000 20 0\n");
+  World world;
+  int x = 0, y = 0, phi = 0;
+  VWGetPosition(x, y, phi);
+  ASSERT_TRUE(waitFor([] { return OSGetCount() >= 20; }));
+  fake::bus().transfer_delay_us = 300;  // a dozen transfers: about 4 ms a period
+  std::atomic<int> rounds{0};
+  std::thread main_flow([&rounds] {
+    int px = 0, py = 0, pphi = 0;
+    for (int round = 0; round < 30; ++round) {
+      ENCODERReset(1);
+      VWGetPosition(px, py, pphi);
+      ++rounds;
+    }
+  });
+  const bool done = waitFor([&rounds] { return rounds.load() == 30; });
+  const int ticks_at_end = OSGetCount();
+  fake::bus().transfer_delay_us = 0;
+  if (!done) {
+    main_flow.detach();
+    FAIL() << "the main flow got " << rounds.load() << " of 30 rounds in";
+  }
+  main_flow.join();
+  EXPECT_TRUE(waitFor([ticks_at_end] { return OSGetCount() >= ticks_at_end + 10; }));
+  VWStop();
+}
+
 }  // namespace

@@ -376,6 +376,12 @@ INSTANTIATE_TEST_SUITE_P(
                  5},
         FileCase{"FrequencyTooHigh", "VOMEGA 100 20 1 20 2000\n", "frequency 2000", 1620, 1620, 90,
                  10, 20},
+        // A 1 ms period would run back to back: capped at the fastest 2 ms one.
+        FileCase{"FrequencyOfOneMillisecond", "VOMEGA 100 20 1 20 1000\n", "frequency 1000", 1620,
+                 1620, 90, 500, 20},
+        FileCase{"FrequencyJustAboveTheFastest", "VOMEGA 100 20 1 20 501\n", "using 500", 1620,
+                 1620, 90, 500, 20},
+        FileCase{"FrequencyFastest", "VOMEGA 100 20 1 20 500\n", "", 1620, 1620, 90, 500, 20},
         FileCase{"WheelDistanceZero", "DRIVE 0 0 0 0\n", "wheel distance 0", 1620, 1620, 90, 10,
                  20},
         FileCase{"TicksNegative", "ENCODER 2 -5\n", "tick count -5", 1620, 1620, 90, 10, 20}),

@@ -1,8 +1,10 @@
 // The description file's line format and its loaders.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "robot/hdt.h"
@@ -333,6 +335,140 @@ TEST(HdtFindTable, MissingHeaderGivesMinusOne) {
   readTable("TABLE A\n1\nEND\n", "B", r);
   EXPECT_EQ(r.result, -1);
   EXPECT_EQ(r.table.values, nullptr);
+}
+
+// The repository's sample files, comments and all, load as the motor and sensor modules
+// load them: two motors with the 101-value speed table, four sensors with the 64-step
+// table, not a word on standard error (a comment inside a block would add values).
+class SampleFile : public testing::TestWithParam<const char*> {};
+
+TEST_P(SampleFile, LoadsEveryDeviceWithItsWholeTable) {
+  const std::string path = std::string(MAZE_SOURCE_DIR) + "/descriptions/" + GetParam();
+  testing::internal::CaptureStderr();
+  HDTDevice* motors = HDTLoadMOTOR(path.c_str(), nullptr);
+  HDTTable* motor_tables = HDTLoadTable(path.c_str(), motors);
+  HDTDevice* sensors = HDTLoadPSD(path.c_str(), nullptr);
+  HDTTable* sensor_tables = HDTLoadTable(path.c_str(), sensors);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  std::vector<int32_t> identity(101), steps(64);
+  for (int i = 0; i < 101; ++i) identity[i] = i;
+  for (int i = 0; i < 64; ++i) steps[i] = i * 64;
+  const std::vector<HDTDevice*> m = devicesOf(motors);
+  ASSERT_EQ(m.size(), 2u);
+  for (const HDTDevice* d : m) EXPECT_EQ(valuesOf(d->table), identity) << d->name;
+  EXPECT_STREQ(m[1]->name, "MOTOR 2");
+  const std::vector<HDTDevice*> p = devicesOf(sensors);
+  ASSERT_EQ(p.size(), 4u);
+  for (const HDTDevice* d : p) EXPECT_EQ(valuesOf(d->table), steps) << d->name;
+  EXPECT_STREQ(p[3]->name, "PSD 4");
+  HDTClearMOTOR(motors);
+  HDTClearTable(motor_tables);
+  HDTClearPSD(sensors);
+  HDTClearTable(sensor_tables);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SampleFile,
+                         testing::Values("direct-wired.txt", "direct-wired-200hz.txt",
+                                         "io-board.txt"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+// ---- MOTION lines -------------------------------------------------------------------------
+
+struct Motion {
+  int count = 0;
+  std::vector<std::pair<std::string, double>> settings;
+  std::string err;
+};
+
+Motion loadMotion(const std::string& text, int capacity = 8) {
+  std::string path = fileWith(text);
+  std::vector<HDTSetting> read(static_cast<size_t>(capacity));
+  Motion m;
+  testing::internal::CaptureStderr();
+  m.count = HDTLoadMOTION(path.c_str(), read.data(), capacity);
+  m.err = testing::internal::GetCapturedStderr();
+  for (int i = 0; i < m.count; ++i) m.settings.emplace_back(read[i].name, read[i].value);
+  return m;
+}
+
+using Settings = std::vector<std::pair<std::string, double>>;
+
+TEST(HdtMotion, NoLineMeansMinusOneAndSilence) {
+  const Motion m = loadMotion("MOTOR 1 MT\nMOTORS 2 MT\n# MOTION pitch=1\n MOTION pitch=1\n");
+  EXPECT_EQ(m.count, -1);
+  EXPECT_EQ(m.err, "");
+}
+
+TEST(HdtMotion, MissingFileIsMinusOneAndLeftToTheOtherReaders) {
+  HDTSetting read[2];
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(HDTLoadMOTION("/nonexistent/hdt.txt", read, 2), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(HdtMotion, BareLineHasNoSettings) {
+  const Motion m = loadMotion("MOTION\n");
+  EXPECT_EQ(m.count, 0);
+  EXPECT_EQ(m.err, "");
+}
+
+TEST(HdtMotion, SettingsOfEveryLineInFileOrder) {
+  const Motion m = loadMotion(
+      "MOTION pitch=347 front_centre=72.5\nVOMEGA 1 2 3 4\nMOTION\tsteer=-0.25\r\n"
+      "MOTION pitch=+350");
+  EXPECT_EQ(m.settings,
+            (Settings{{"pitch", 347}, {"front_centre", 72.5}, {"steer", -0.25}, {"pitch", 350}}));
+  EXPECT_EQ(m.err, "");
+}
+
+struct BadField {
+  const char* field;
+  const char* message;
+};
+
+class HdtMotionField : public testing::TestWithParam<BadField> {};
+
+TEST_P(HdtMotionField, IsReportedAndSkipped) {
+  const BadField c = GetParam();
+  const Motion m = loadMotion(std::string("MOTION a=1 ") + c.field + " b=2\n");
+  EXPECT_EQ(m.settings, (Settings{{"a", 1}, {"b", 2}}));
+  EXPECT_EQ(m.err, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, HdtMotionField,
+    testing::Values(
+        BadField{"pitch", "MOTION: field \"pitch\" is not name=value, ignored\n"},
+        BadField{"=3", "MOTION: field \"=3\" is not name=value, ignored\n"},
+        BadField{"pitch=", "MOTION: setting \"pitch=\" has no number, ignored\n"},
+        BadField{"pitch=3mm", "MOTION: setting \"pitch=3mm\" has no number, ignored\n"},
+        BadField{"pitch=nan", "MOTION: setting \"pitch=nan\" has no number, ignored\n"},
+        BadField{"pitch=1e999", "MOTION: setting \"pitch=1e999\" has no number, ignored\n"},
+        BadField{"a_name_of_thirty_two_characters_=1",
+                 "MOTION: field \"a_name_of_thirty_two_characters_=1\" is not name=value, "
+                 "ignored\n"}));
+
+TEST(HdtMotion, LongestNameFits) {
+  const Motion m = loadMotion("MOTION a_name_of_thirty_one_characters=4\n");
+  EXPECT_EQ(m.settings, (Settings{{"a_name_of_thirty_one_characters", 4}}));
+}
+
+TEST(HdtMotion, SettingsBeyondTheCapacityAreReportedNotWritten) {
+  std::string path = fileWith("MOTION a=1 b=2 c=3\n");
+  HDTSetting read[3] = {};
+  read[2].value = 99;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(HDTLoadMOTION(path.c_str(), read, 2), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "MOTION: more than 2 settings, \"c=3\" ignored\n");
+  EXPECT_EQ(read[2].value, 99);
 }
 
 }  // namespace

@@ -230,12 +230,18 @@ TEST(MazeFile, PicksTheFormatBySizeAndFirstByteAndNamesTheFile) {
   };
   const std::string text_lookalike = write("o.txt", "o" + std::string(255, ' '));
   const std::string short_binary = write("short.maz", std::string(100, '\x0f'));
+  const std::string text_of_another_size = write("junk.txt", "just words\n");
   const std::string missing = (dir / "missing.txt").string();
   for (const Case& c : {
            // 256 bytes beginning with 'o' are text, and here malformed.
            Case{"text lookalike", text_lookalike, text_lookalike + ":1:1: the north edge"},
-           // A size that is not binary's is read as text.
-           Case{"short binary", short_binary, short_binary + ":1:1: expected a post"},
+           // Binary data of another size is named as such, with the sizes and formats read.
+           Case{"short binary", short_binary,
+                short_binary + ": 100 bytes of binary data: a binary maze has 256 bytes (16 x 16 "
+                               "cells) or 1024 (32 x 32); the other format read is the contest "
+                               "text drawing"},
+           Case{"text of another size", text_of_another_size,
+                text_of_another_size + ":1:1: expected a post"},
            Case{"no file", missing, missing + ": cannot open: "},
            Case{"a folder", dir.string(), dir.string() + ": is a directory"},
        }) {

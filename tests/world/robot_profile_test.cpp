@@ -147,8 +147,8 @@ TEST(RobotProfile, ABrokenProfileNamesTheFieldAndTheLine) {
        "test:3: maze.cell_pitch_mm must be a number from 50 to 2000, not \"inf\""},
       {"not a number at all", base + "maze.cell_pitch_mm = nan\n",
        "test:3: maze.cell_pitch_mm must be a number from 50 to 2000, not \"nan\""},
-      {"fraction for a whole number", base + "description.control_hz = 10.5\n",
-       "test:3: description.control_hz must be a whole number from 1 to 1000, not \"10.5\""},
+      {"bad description file", base + "description.file = ../hdt.txt\n",
+       "test:3: description.file must be a file name of descriptions/, not \"../hdt.txt\""},
       {"zero step", base + "body.step_s = 0\n",
        "test:3: body.step_s must be a number from 1e-05 to 0.01, not \"0\""},
       {"bad io", base + "io = 9\n", "test:3: io must be 7 or 8, not \"9\""},
@@ -162,8 +162,8 @@ TEST(RobotProfile, ABrokenProfileNamesTheFieldAndTheLine) {
        "test:2: base \"perfect\" is not a built-in profile (" + builtinProfileList() + ")"},
       {"no name", "base = ideal-io8\n", "test: missing name"},
       {"missing figures", "name = x\nio = 8\nsettle = grid\nmaze.cell_pitch_mm = 346\n",
-       "test: missing maze.wall_thickness_mm, body.wheel_base_mm, body.front_mm, body.back_mm "
-       "and 36 more (or a base to take them from)"},
+       "test: missing description.file, maze.wall_thickness_mm, body.wheel_base_mm, "
+       "body.front_mm and 33 more (or a base to take them from)"},
       {"walls as wide as the pitch",
        base + "maze.wall_thickness_mm = 100\nmaze.cell_pitch_mm = 90\n",
        "test:3: maze.wall_thickness_mm 100 must be below maze.cell_pitch_mm 90"},

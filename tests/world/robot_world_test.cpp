@@ -91,7 +91,6 @@ TEST(RobotWorld, SensorsAndBodyFitTheCell) {
       EXPECT_GE(s.forward_mm, -p.footprint.back_mm);
       EXPECT_LE(std::abs(s.left_mm), p.footprint.half_width_mm);
     }
-    EXPECT_EQ(p.ticks_per_metre, static_cast<int>(std::lround(p.pulses_per_mm * 1000)));
   }
 }
 

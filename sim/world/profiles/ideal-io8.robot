@@ -67,11 +67,11 @@ sensor.back.forward_mm = -64        # chosen: inside the body's 70 mm behind the
 sensor.back.left_mm = 0
 sensor.back.angle_deg = 180
 
-# The description file the simulator writes for this robot.
-description.ticks_per_metre = 4780  # the ENCODER lines: encoder.pulses_per_mm x 1000
-description.wheel_dist_mm = 90      # the DRIVE line: body.wheel_base_mm
-description.control_hz = 10         # the VOMEGA line: the program's default F_CONTROL
-description.dr_limit = 20           # the VOMEGA line: the program's default DR_LIMIT
+# The description file the simulated robot's program reads, the repository's own
+# (descriptions/): ENCODER 4780 (encoder.pulses_per_mm x 1000), DRIVE 90 (body.wheel_base_mm),
+# and the drive controller at the program's default F_CONTROL 10 and DR_LIMIT 20, which the
+# figures above were found with.
+description.file = direct-wired.txt
 
 # One round of the busy wait: a load and a store of a volatile flag, a counter and a branch,
 # bound by store-to-load forwarding, about 6 cycles at 1.5 GHz on the Pi 4's Cortex-A72.

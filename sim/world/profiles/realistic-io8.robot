@@ -55,14 +55,13 @@ sensor.back.forward_mm = -64        # chosen: inside the body's 70 mm behind the
 sensor.back.left_mm = 0
 sensor.back.angle_deg = 180
 
-# The description file the simulator writes for this robot. At 200 Hz a control period's
-# dozen transfers take 3-4 ms of each 5 ms on the bus; the readings still get their turn.
-description.ticks_per_metre = 4890  # the ENCODER lines: encoder.pulses_per_mm x 1000
-description.wheel_dist_mm = 90      # the DRIVE line: body.wheel_base_mm
-# Measured (docs/performance.md, levers tried): 200 Hz with DR_LIMIT 4, the freshest pose,
-# gave the most whole jobs.
-description.control_hz = 200
-description.dr_limit = 4
+# The description file the simulated robot's program reads, the repository's own
+# (descriptions/): ENCODER 4890 (encoder.pulses_per_mm x 1000), DRIVE 90 (body.wheel_base_mm),
+# and the drive controller at F_CONTROL 200 and DR_LIMIT 4, which the figures above were
+# found with. Measured (docs/performance.md, levers tried): 200 Hz with DR_LIMIT 4, the
+# freshest pose, gave the most whole jobs. At 200 Hz a control period's dozen transfers
+# take 3-4 ms of each 5 ms on the bus; the readings still get their turn.
+description.file = direct-wired-200hz.txt
 
 # One round of the busy wait, about 6 cycles at 1.5 GHz on the Pi 4's Cortex-A72 (see
 # ideal-io8): OSWait(800) is 128 ms.

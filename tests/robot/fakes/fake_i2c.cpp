@@ -1,5 +1,8 @@
 #include "fake_i2c.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/tof.h"
 #include "platform/wiringPiI2C.h"
 
@@ -140,6 +143,15 @@ Bus& bus() {
 
 using fake::Op;
 
+namespace fake {
+namespace {
+void slowTransfer(const Bus& b) {
+  const int us = b.transfer_delay_us.load();
+  if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+}  // namespace
+}  // namespace fake
+
 int wiringPiI2CSetup(int devId) {
   fake::Bus& b = fake::bus();
   std::lock_guard lock(b.mutex);
@@ -150,6 +162,7 @@ int wiringPiI2CSetup(int devId) {
 
 int wiringPiI2CRead(int fd) {
   fake::Bus& b = fake::bus();
+  fake::slowTransfer(b);
   std::lock_guard lock(b.mutex);
   const int value = b.fail_transfers ? -1 : fake::expanderRead(b, b.addressOf(fd));
   return fake::record(b, fd, Op::Read, 0, 0, value);
@@ -157,6 +170,7 @@ int wiringPiI2CRead(int fd) {
 
 int wiringPiI2CWrite(int fd, int data) {
   fake::Bus& b = fake::bus();
+  fake::slowTransfer(b);
   std::lock_guard lock(b.mutex);
   const bool ok = !b.fail_transfers && fake::expanderWrite(b, b.addressOf(fd), data);
   return fake::record(b, fd, Op::Write, 0, data & 0xFF, ok ? 0 : -1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -53,6 +54,8 @@ struct Bus {
   std::vector<int> handles;  // handle - 3 -> address
   int collisions = 0;
   bool fail_transfers = false;
+  // Time every expander transfer takes, as a slow bus would (taken outside the lock).
+  std::atomic<int> transfer_delay_us{0};
   std::recursive_mutex mutex;
 
   Bus();

@@ -24,6 +24,8 @@ int wiringPiSetup() {
 
 int softPwmCreate(int pin, int initial, int range) {
   std::lock_guard lock(fake::pwm().mutex);
+  const std::vector<int>& refused = fake::pwm().refused;
+  if (std::find(refused.begin(), refused.end(), pin) != refused.end()) return -1;
   fake::pwm().created.push_back(pin);
   ++fake::pwm().outputs;
   if (pin >= 0 && pin < 8) fake::pwm().duty[pin] = std::clamp(initial, 0, range);

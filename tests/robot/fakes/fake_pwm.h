@@ -22,6 +22,7 @@ struct Pwm {
   std::atomic<int> report_fd{-1};  // when set, each halt and resume writes a line to it
   int setups = 0;
   std::vector<int> created;  // pins in creation order
+  std::vector<int> refused;  // pins whose creation fails, as a line held elsewhere does
   std::vector<PwmWrite> writes;
   std::array<int, 8> duty = {};
   std::mutex mutex;
