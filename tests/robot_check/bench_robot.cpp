@@ -71,7 +71,7 @@ class Installed : public BenchRobot {
     c.start = {0, 0};
     c.heading = spec.heading;
     c.io_version = spec.io_version;
-    // The family's body with the spec's changes and noise, never settling, as a real one.
+    // The family's body with the bench's changes and noise, never settling, as a real one.
     c.robot = sim::builtinRobot(spec.profile, spec.io_version);
     if (spec.change) spec.change(c.robot.params);
     c.robot.noise = spec.noise;
