@@ -22,7 +22,6 @@
 #include "sim/world/flood_fill.h"
 #include "sim/world/maze_files.h"
 #include "sim/world/maze_generator.h"
-#include "sim/world/robot_choice.h"
 
 namespace sim {
 
@@ -122,10 +121,9 @@ Expected<Maze> chooseMaze(const LaunchOptions& o) {
 
 Expected<void> prepareKit(const KitDirectory& kit, const std::string& hdt_path,
                           bool corrected_drive, const RunConfig& config) {
-  Expected<void> done =
-      hdt_path.empty()
-          ? kit.writeDescription(robotDescription(config.io_version, config.robot, corrected_drive))
-          : kit.copyDescription(hdt_path);
+  Expected<void> done = hdt_path.empty()
+                            ? kit.writeDescription(robotDescription(config.robot, corrected_drive))
+                            : kit.copyDescription(hdt_path);
   if (done) done = kit.writeUsbSearch(usbSearchLine(config.io_board_name, config.io_board_path));
   if (done) done = writeRunConfig(config, kit.configPath());
   return done;
@@ -137,7 +135,7 @@ bool writePicture(const RunConfig& config, const std::string& svg_path,
   const Maze& maze = config.maze;
   RunPicture picture;
   picture.maze = maze;
-  picture.cell_pitch_mm = simulatedRobot(config.io_version, config.robot).cell_pitch_mm;
+  picture.cell_pitch_mm = config.robot.params.cell_pitch_mm;
   picture.start = config.start;
   picture.heading = config.heading;
   picture.target = outcome.target_cell;

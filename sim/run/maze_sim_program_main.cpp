@@ -89,6 +89,12 @@ class ProgramRun {
 
   Machine& machine() { return robot_.machine(); }
 
+  // The robot stands switched on until the program starts: the world and every timed event
+  // go on meanwhile.
+  void delayStart(double seconds) {
+    if (seconds > 0) robot_.machine().clock().advanceTo(nanoseconds(seconds));
+  }
+
   void finish() { publisher_.finish(robot_.machine().clock().now()); }
 
  private:
@@ -123,6 +129,7 @@ const bool g_booted = [] {
   g_run = new ProgramRun(config);
   installMachine(&g_run->machine());
   std::atexit(finishAtExit);
+  g_run->delayStart(config.start_delay_s);
   return true;
 }();
 

@@ -12,18 +12,15 @@
 #include "sim/devices/machine.h"
 #include "sim/run/fault_injector.h"
 #include "sim/run/sim_config.h"
-#include "sim/world/robot_params.h"
 #include "sim/world/robot_world.h"
 
 namespace sim {
 
 class SimulatedRobot {
  public:
+  // The robot of the configuration's profile (a robot with figures changed on purpose is a
+  // profile with them changed).
   explicit SimulatedRobot(const RunConfig& config);
-  // The same robot with other figures and another spread and noise: a robot whose figures
-  // were changed on purpose. With the realistic profile and no noise it is the nominal robot
-  // that never settles on the grid, as a real one does not.
-  SimulatedRobot(const RunConfig& config, const RobotParams& params, const NoiseParams& noise);
   SimulatedRobot(const SimulatedRobot&) = delete;
   SimulatedRobot& operator=(const SimulatedRobot&) = delete;
 
@@ -36,7 +33,6 @@ class SimulatedRobot {
   FaultTargets faultTargets();
 
  private:
-  RobotParams params_;
   RobotWorld world_;
   Harness harness_;
   Machine machine_;
