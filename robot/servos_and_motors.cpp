@@ -247,8 +247,9 @@ int ENCODERRead(int encoder) {
                        "ENCODER: Timeout Receive2\n") != 0) {
     return -1;
   }
-  // In full int width: a count that crossed the 16-bit wrap jumps by 65536.
-  return count - ENCODERBaseVal[encoder - 1];
+  // The difference taken in the counter's own 16 bits: a count that crosses the wrap since
+  // the reset reads on (a turn there would otherwise see 65536 counts and end at once).
+  return static_cast<int16_t>(static_cast<uint16_t>(count - ENCODERBaseVal[encoder - 1]));
 }
 
 int ENCODERReset(int encoder) {

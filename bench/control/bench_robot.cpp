@@ -18,8 +18,7 @@ namespace {
 sim::KitDirectory makeKit() {
   sim::Expected<sim::KitDirectory> kit = sim::KitDirectory::create();
   if (!kit) throw std::runtime_error("bench robot kit: " + kit.message());
-  if (const auto written =
-          kit->writeDescription(sim::robotDescription(8, sim::RobotProfile::Ideal));
+  if (const auto written = kit->writeDescription(sim::robotDescription(sim::builtinRobot("ideal")));
       !written) {
     throw std::runtime_error("bench robot kit: " + written.message());
   }
@@ -40,8 +39,8 @@ sim::MachineConfig machineConfig(sim::Vl53l0xParams tof) {
 
 CorridorRobot::CorridorRobot(int length_cells, sim::Vl53l0xParams tof)
     : kit_(makeKit()),
-      world_(sim::Maze(1, length_cells), sim::simulatedRobot(8, sim::RobotProfile::Ideal),
-             sim::RobotProfile::Ideal, sim::StartPose{{0, 0}, sim::Side::North}, 1),
+      world_(sim::Maze(1, length_cells), sim::builtinRobot("ideal"),
+             sim::StartPose{{0, 0}, sim::Side::North}, 1),
       machine_(world_, machineConfig(tof)) {
   sim::installMachine(&machine_);
 }

@@ -1,6 +1,9 @@
 // Simulator back-end of the time seam: every read, sleep and busy-wait moves the virtual
 // clock of the installed machine, and the 1 ms tick is delivered by it.
 #include "platform/clock.h"
+
+#include <cmath>
+
 #include "sim/devices/machine.h"
 
 namespace {
@@ -37,7 +40,9 @@ void clockTimeOfDay(int64_t& seconds, int32_t& microseconds) {
 
 void clockBusyRounds(int64_t rounds) {
   const sim::MachineTiming& timing = sim::machine().timing();
-  virtualClock().charge(rounds > 0 ? rounds * timing.busy_round_ns : timing.min_call_ns);
+  virtualClock().charge(rounds > 0
+                            ? std::llround(static_cast<double>(rounds) * timing.busy_round_ns)
+                            : timing.min_call_ns);
 }
 
 void clockTickStart(TickHandler handler) {

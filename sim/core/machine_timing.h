@@ -15,12 +15,12 @@ struct MachineTiming {
   // priority (tens of µs up to about 100 µs on a Pi).
   int64_t sleep_wake_latency_ns = 50'000;
 
-  // One round of the busy-wait loop: a load and a store of a volatile flag, a counter and a
-  // branch, bound by store-to-load forwarding: about 6 cycles at 1.5 GHz on the Pi 4's
-  // Cortex-A72, so 4 ns. OSWait(800) = 32 000 000 rounds is then 128 ms (a little over one
-  // 100 ms control period) and OSWait(2000) 320 ms. Control periods that fall inside are
-  // charged on the same timeline and stretch the wait by their bus time (a few per cent).
-  int64_t busy_round_ns = 4;
+  // One round of the busy-wait loop (OSWait(n) is n x 40000 rounds): about 6 cycles at
+  // 1.5 GHz on the Pi 4's Cortex-A72. A figure of the robot's processor, so the simulated
+  // robot takes it from its profile (processor.busy_round_ns, which says how it was found);
+  // this default serves machines built without one. Control periods that fall inside a wait
+  // are charged on the same timeline and stretch it by their bus time (a few per cent).
+  double busy_round_ns = 4.0;
 
   // I2C at the Pi's default 100 kHz: 10 µs per SCL clock (9 per byte with its acknowledge,
   // one each for start, repeated start and stop), plus the system call, interrupt and

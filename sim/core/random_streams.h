@@ -20,6 +20,7 @@ enum class Stream : uint32_t {
   Slip = 14,             // the wandering slip of both wheels
   TofNoise = 21,         // the VL53L0X readings; index: the sensor
   BoardRangeNoise = 22,  // the IO board's sensor readings
+  TofTimeout = 23,       // a profile's time-out rate of the VL53L0X; index: the sensor
   // Faults; index: the fault's place, for the time-outs times 4 plus the sensor.
   FaultTofTimeout = 31,
   FaultReadingNoise = 32,  // a noise fault's on the IO board's readings
@@ -35,6 +36,7 @@ inline constexpr Stream kEveryStream[] = {
     Stream::Slip,
     Stream::TofNoise,
     Stream::BoardRangeNoise,
+    Stream::TofTimeout,
     Stream::FaultTofTimeout,
     Stream::FaultReadingNoise,
     Stream::FaultBoardGarbage,

@@ -5,8 +5,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "sim/launcher/robot_description.h"
 #include "sim/run/fault_spec.h"
 #include "sim/world/maze_generator.h"
+#include "sim/world/robot_choice.h"
 
 namespace sim {
 
@@ -18,13 +20,15 @@ constexpr const char* kDescription =
     "program's, and last one line of the run's figures.";
 
 constexpr const char* kFooter =
-    "Robot profiles:\n"
+    "Robot profiles (--robot; each name stands for the robot of the --io chosen, as in\n"
+    "ideal-io8 and ideal-io7, or a profile file; docs/robot-profiles.md gives the format):\n"
     "  ideal      (default) the full devices, timing and physics while the robot moves, but\n"
     "             exact sensors, and whenever both motors have stopped the body settles on\n"
     "             the nearest cell centre and quarter heading, as a cell-level simulator\n"
     "             would: logic faults show, motion scatter does not pile up.\n"
     "  realistic  the full physics: sensor noise, motor lag and asymmetry, wheel scatter.\n"
     "             The program's open-loop turns make a large maze a matter of luck.\n"
+    "  doubled-noise  the realistic robot with every noise figure doubled.\n"
     "\n"
     "Coordinates: --start and --goal are true cells, 0-based, x east, y north, (0,0) the\n"
     "south-west cell. --target is what is typed for the program: 1-based, in its own map,\n"
@@ -99,6 +103,20 @@ CLI::Validator positive(bool unbounded_ok = true) {
       "");
 }
 
+CLI::Validator secondsUpTo(double most) {
+  return CLI::Validator(
+      [most](std::string& value) -> std::string {
+        double v = 0;
+        const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
+        if (r.ec != std::errc() || r.ptr != value.data() + value.size() || !(v >= 0) ||
+            !(v <= most)) {
+          return "must be a number of seconds from 0 to " + std::to_string(std::lround(most));
+        }
+        return {};
+      },
+      "");
+}
+
 std::string cellText(Cell c) {
   return std::to_string(c.x) + "," + std::to_string(c.y);
 }
@@ -151,9 +169,11 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
   app.add_option("--heading", heading, "the way the robot faces at the start (default N)")
       ->type_name("N|E|S|W")
       ->check(CLI::IsMember({"N", "E", "S", "W"}).description(""));
-  app.add_option("--io", o.run.io_version, "IO version: 8 direct-wired (default), 7 IO board")
-      ->type_name("7|8")
-      ->check(CLI::IsMember({7, 8}).description(""));
+  auto* io_opt =
+      app.add_option("--io", o.run.io_version,
+                     "IO version: 8 direct-wired (default, or the --robot file's), 7 IO board")
+          ->type_name("7|8")
+          ->check(CLI::IsMember({7, 8}).description(""));
   auto* target_opt = app.add_option("--target", target,
                                     "what to type for the program: its 1-based map coordinates")
                          ->type_name("X,Y")
@@ -168,9 +188,15 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
                                    "take no goal from the maze file: the program asks for its "
                                    "target on standard input (passed through)");
   no_goal_opt->excludes(goal_opt)->excludes(target_opt);
-  app.add_option("--robot", robot, "robot profile, ideal (default) or realistic")
-      ->type_name("ideal|realistic")
-      ->check(CLI::IsMember({"ideal", "realistic"}).description(""));
+  app.add_option("--robot", robot,
+                 "robot profile: ideal (default), realistic, doubled-noise, a full name such as "
+                 "ideal-io7, or a profile file")
+      ->type_name("NAME|FILE");
+  app.add_option("--start-delay", o.run.start_delay_s,
+                 "start the program this many simulated seconds after the robot is switched on "
+                 "(default 0)")
+      ->type_name("S")
+      ->check(secondsUpTo(kLongestStartDelaySeconds));
   auto* hdt_opt =
       app.add_option("--hdt", o.hdt_path,
                      "use this hardware description file instead of the simulated robot's")
@@ -183,9 +209,9 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
       ->check(CLI::IsMember({"specified", "corrected"}).description(""))
       ->excludes(hdt_opt);
   app.add_flag("--print-hdt", result.print_description,
-               "print the simulated robot's hardware description file (the robot of --io and "
-               "--robot, a file of the repository's descriptions/ folder, with --drive's MOTION "
-               "line) and run nothing");
+               "print the simulated robot's hardware description file (the file of "
+               "descriptions/ its --robot profile names, with --drive's MOTION line) and run "
+               "nothing");
   app.add_option("--trace", o.run.trace_path,
                  "write a CSV trace: poses, commands, readings and counts every 10 ms, and the "
                  "run's events (docs/trace.md); a FILE ending in .gz is compressed")
@@ -286,7 +312,15 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
   }
   if (!start.empty()) parsePair(start, o.run.start.x, o.run.start.y);
   o.run.heading = *sideFromLetter(heading);
-  o.run.robot = *profileFromName(robot);
+  // The robot decides the IO version unless --io names one, which must then be its own.
+  Expected<RobotProfile> chosen =
+      chooseRobot(robot, io_opt->count() > 0 ? std::optional<int>(o.run.io_version) : std::nullopt);
+  if (chosen) {
+    if (const Expected<void> file = checkDescriptionFile(*chosen); !file) chosen = file.error();
+  }
+  if (!chosen) return Error{"--robot: " + chosen.message()};
+  o.run.robot = std::move(*chosen);
+  o.run.io_version = o.run.robot.io_version;
   o.corrected_drive = drive == "corrected";
   if (!target.empty()) {
     TypedTarget t;

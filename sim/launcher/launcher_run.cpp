@@ -25,7 +25,6 @@
 #include "sim/world/flood_fill.h"
 #include "sim/world/maze_files.h"
 #include "sim/world/maze_generator.h"
-#include "sim/world/robot_choice.h"
 
 namespace sim {
 
@@ -128,10 +127,9 @@ Expected<Maze> chooseMaze(const LaunchOptions& o, MazeFileFormat& format) {
 
 Expected<void> prepareKit(const KitDirectory& kit, const std::string& hdt_path,
                           bool corrected_drive, const RunConfig& config) {
-  Expected<void> done =
-      hdt_path.empty()
-          ? kit.writeDescription(robotDescription(config.io_version, config.robot, corrected_drive))
-          : kit.copyDescription(hdt_path);
+  Expected<void> done = hdt_path.empty()
+                            ? kit.writeDescription(robotDescription(config.robot, corrected_drive))
+                            : kit.copyDescription(hdt_path);
   if (done) done = kit.writeUsbSearch(usbSearchLine(config.io_board_name, config.io_board_path));
   if (done) done = writeRunConfig(config, kit.configPath());
   return done;
@@ -156,7 +154,7 @@ bool writePicture(const RunConfig& config, const std::string& maze_name,
                   const std::string& svg_path, const RunSummary& summary, const SessionIo& io) {
   RunPicture picture;
   picture.maze = config.maze;
-  picture.cell_pitch_mm = simulatedRobot(config.io_version, config.robot).cell_pitch_mm;
+  picture.cell_pitch_mm = config.robot.params.cell_pitch_mm;
   picture.start = config.start;
   picture.goal = summary.target_cell;
   picture.caption = runCaption(maze_name, config, summary);
@@ -173,7 +171,7 @@ bool writeReplay(const RunConfig& config, const std::string& maze_name,
                  const std::string& html_path, const RunSummary& summary, const SessionIo& io) {
   ReplayRun replay;
   replay.maze = config.maze;
-  replay.cell_pitch_mm = simulatedRobot(config.io_version, config.robot).cell_pitch_mm;
+  replay.cell_pitch_mm = config.robot.params.cell_pitch_mm;
   replay.start = config.start;
   replay.heading = config.heading;
   replay.goal = summary.target_cell;

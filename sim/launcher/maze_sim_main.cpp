@@ -36,9 +36,7 @@ int main(int argc, char** argv) {
   }
   if (cli->print_description) {
     const sim::RunConfig& run = cli->options.run;
-    std::fputs(
-        sim::robotDescription(run.io_version, run.robot, cli->options.corrected_drive).c_str(),
-        stdout);
+    std::fputs(sim::robotDescription(run.robot, cli->options.corrected_drive).c_str(), stdout);
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
     std::fputs("maze-sim: the description file could not be written to standard output\n", stderr);
     return sim::kExitOutputLost;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "sim/core/expected.h"
 #include "sim/world/robot_profile.h"
 
 namespace sim {
@@ -14,10 +16,25 @@ namespace sim {
 inline constexpr const char* kSimBoardName = "MazeSimIO";
 inline constexpr const char* kSimBoardPath = "/dev/ttySIM0";
 
-// The file of the robot simulatedRobot(io_version, profile) builds. With `corrected_drive`
-// the file carries a MOTION line with the robot's cell pitch and the places of its sensors,
-// which switches the program's corrected drive on.
-std::string robotDescription(int io_version, RobotProfile profile, bool corrected_drive = false);
+// The file the robot's profile names. With `corrected_drive` the file carries a MOTION line
+// with the robot's cell pitch and the places of its sensors, which switches the program's
+// corrected drive on.
+std::string robotDescription(const RobotProfile& robot, bool corrected_drive = false);
+
+// A profile whose description file the build does not hold cannot run: the message names
+// the field and the files there are.
+Expected<void> checkDescriptionFile(const RobotProfile& robot);
+
+// What a description file tells the program about the body: the ENCODER lines' pulses per
+// metre (the first), the DRIVE line's wheel distance, the VOMEGA line's control frequency
+// and dead-reckoning threshold; 0 for what the file does not give.
+struct DescriptionFigures {
+  int ticks_per_metre = 0;
+  int wheel_dist_mm = 0;
+  int control_hz = 0;
+  int dr_limit = 0;
+};
+DescriptionFigures descriptionFigures(std::string_view text);
 
 // The USB search tool's output for the simulated board: one line in the shape the serial
 // link looks for (the name as a whole word, a separator, a label, a colon, the path).

@@ -52,8 +52,8 @@ std::string runEnding(const RunSummary& s) {
 
 std::vector<std::string> runCaption(const std::string& maze_name, const RunConfig& config,
                                     const RunSummary& s) {
-  std::string what = maze_name + ", seed " + std::to_string(config.seed) + ", " +
-                     profileName(config.robot) + " robot, IO " + std::to_string(config.io_version);
+  std::string what = maze_name + ", seed " + std::to_string(config.seed) + ", robot " +
+                     config.robot.name + ", IO " + std::to_string(config.io_version);
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.0f", std::floor(s.sim_seconds));
   std::string how = runEnding(s) + " after " + seconds + " s; " + std::to_string(s.cells_visited) +

@@ -10,7 +10,7 @@
 
 namespace sim {
 
-// Two lines: "MAZE, seed N, ideal robot, IO 8", then the result.
+// Two lines: "MAZE, seed N, robot ideal-io8, IO 8", then the result.
 std::vector<std::string> runCaption(const std::string& maze_name, const RunConfig& config,
                                     const RunSummary& summary);
 

@@ -29,7 +29,6 @@
 #include "sim/run/simulated_robot.h"
 #include "sim/run/status_publisher.h"
 #include "sim/run/trace_writer.h"
-#include "sim/world/robot_choice.h"
 
 namespace sim {
 namespace {
@@ -59,12 +58,11 @@ RunRecorder::Setup recorderSetup(const RunConfig& config) {
       "maze=" + std::to_string(config.maze.width()) + "x" + std::to_string(config.maze.height()) +
       " start=" + std::to_string(config.start.x) + "," + std::to_string(config.start.y) +
       " heading=" + std::string(1, sideLetter(config.heading)) +
-      " io=" + std::to_string(config.io_version) +
-      " robot=" + std::string(profileName(config.robot)) + " seed=" + std::to_string(config.seed);
+      " io=" + std::to_string(config.io_version) + " robot=" + config.robot.name +
+      " seed=" + std::to_string(config.seed);
   // The maze's own pitch, so millimetres can be read as cells.
   char pitch[32];
-  std::snprintf(pitch, sizeof pitch, " pitch_mm=%g",
-                simulatedRobot(config.io_version, config.robot).cell_pitch_mm);
+  std::snprintf(pitch, sizeof pitch, " pitch_mm=%g", config.robot.params.cell_pitch_mm);
   setup.start_detail += pitch;
   return setup;
 }
@@ -93,6 +91,9 @@ class ProgramRun {
       (phase == RunPhase::Explore2 ? s.explore2_from_ns : s.route_from_ns)
           .store(static_cast<uint64_t>(t));
     });
+    // The program reaches the hardware only from its main: an exit handler registered then
+    // runs before the program's globals are destroyed.
+    recorder_.onProgramHeard([] { std::atexit(lastLookAtExit); });
     robot_.listen(recorder_);
     recorder_.start(clock.now());
     faults_->observe(
@@ -126,11 +127,6 @@ class ProgramRun {
   Machine& machine() { return robot_.machine(); }
 
   void sample(int64_t t_ns) {
-    if (!exit_hook_from_main_) {
-      // Clock events run inside platform calls, which only main makes.
-      exit_hook_from_main_ = true;
-      std::atexit(lastLookAtExit);
-    }
     publisher_.sample(t_ns);
     recorder_.sample(t_ns);
   }
@@ -154,6 +150,12 @@ class ProgramRun {
     publisher_.finish(now);
   }
 
+  // The robot stands switched on until the program starts: the world and every timed event
+  // go on meanwhile.
+  void delayStart(double seconds) {
+    if (seconds > 0) robot_.machine().clock().advanceTo(nanoseconds(seconds));
+  }
+
  private:
   [[noreturn]] void timeCapReached() {
     status_.status().abort_code.store(static_cast<uint32_t>(AbortCode::SimTimeCap));
@@ -174,7 +176,6 @@ class ProgramRun {
   std::vector<std::unique_ptr<TimedEvents>> events_;
   double max_sim_seconds_;
   bool finished_ = false;
-  bool exit_hook_from_main_ = false;
 };
 
 ProgramRun* g_run = nullptr;  // owned for the whole process; never destroyed
@@ -197,6 +198,7 @@ const bool g_booted = [] {
   g_run = new ProgramRun(config);
   installMachine(&g_run->machine());
   std::atexit(finishAtExit);
+  g_run->delayStart(config.start_delay_s);
   return true;
 }();
 

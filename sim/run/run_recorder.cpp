@@ -221,8 +221,16 @@ void RunRecorder::endMotion(int64_t t_ns) {
   write(r);
 }
 
+void RunRecorder::heard() {
+  if (!on_heard_) return;
+  const std::function<void()> observer = std::move(on_heard_);
+  on_heard_ = nullptr;
+  observer();
+}
+
 void RunRecorder::motorsCommanded(int64_t t_ns, int left, int right) {
   if (finished_) return;
+  heard();
   lookAtProgram(t_ns);
   Motion m = Motion::Rest;
   if (left != 0 && right != 0) {
@@ -244,6 +252,7 @@ void RunRecorder::motorsCommanded(int64_t t_ns, int left, int right) {
 
 void RunRecorder::rangeSampled(int64_t t_ns, RangeSensor sensor) {
   if (finished_) return;
+  heard();
   lookAtProgram(t_ns);
   // The first exploration never senses again in the start cell: only the second does.
   if (phase_ == RunPhase::Explore1 && moved_ && motion_ == Motion::Rest &&

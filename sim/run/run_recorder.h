@@ -58,6 +58,10 @@ class RunRecorder : public HardwareListener {
   // False once a row could not be written.
   bool ok() const { return !trace_ || trace_->ok(); }
 
+  // Told once, at the program's first motor command or sensor reading: a call from the
+  // program's own main, since it reaches no hardware before.
+  void onProgramHeard(std::function<void()> observer) { on_heard_ = std::move(observer); }
+
   // Told as each phase after the first begins.
   void onPhase(std::function<void(RunPhase, int64_t t_ns)> observer) {
     on_phase_ = std::move(observer);
@@ -95,6 +99,8 @@ class RunRecorder : public HardwareListener {
   bool walls_final_ = false;  // the program's walls are not read again
   RunPhase phase_ = RunPhase::Explore1;
   std::function<void(RunPhase, int64_t)> on_phase_;
+  std::function<void()> on_heard_;
+  void heard();
   ProgramPlace place_;
   Cell program_cell_;
   Side program_heading_;

@@ -44,8 +44,10 @@ nlohmann::json toJson(const RunConfig& c) {
       {"start", {c.start.x, c.start.y}},
       {"heading", std::string(1, sideLetter(c.heading))},
       {"io", c.io_version},
-      {"robot", profileName(c.robot)},
+      // In the profile format: one reader for both the files and this hand-over.
+      {"robot", robotProfileText(c.robot)},
       {"seed", c.seed},
+      {"start_delay_s", c.start_delay_s},
       {"trace", c.trace_path},
       {"trace_every_ms", c.trace_every_ms},
       {"max_sim_seconds", c.max_sim_seconds},
@@ -102,10 +104,15 @@ RunConfig fromJson(const nlohmann::json& j) {
   r.heading = *heading;
   r.io_version = integerField<int>(j.at("io"), "io");
   if (r.io_version != 7 && r.io_version != 8) throw std::invalid_argument("io is not 7 or 8");
-  const auto robot = profileFromName(j.at("robot").get<std::string>());
-  if (!robot) throw std::invalid_argument("robot is not ideal or realistic");
+  Expected<RobotProfile> robot = parseRobotProfile(j.at("robot").get<std::string>(), "robot");
+  if (!robot) throw std::invalid_argument(robot.message());
   r.robot = *robot;
+  if (r.robot.io_version != r.io_version) throw std::invalid_argument("robot is not for this io");
   r.seed = integerField<uint64_t>(j.at("seed"), "seed");
+  r.start_delay_s = j.at("start_delay_s").get<double>();
+  if (!(r.start_delay_s >= 0 && r.start_delay_s <= kLongestStartDelaySeconds)) {
+    throw std::invalid_argument("start_delay_s is out of range");
+  }
   r.trace_path = j.at("trace").get<std::string>();
   r.trace_every_ms = integerField<int>(j.at("trace_every_ms"), "trace_every_ms");
   if (r.trace_every_ms < 10 || r.trace_every_ms % 10 != 0) {

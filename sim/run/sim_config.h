@@ -12,7 +12,7 @@
 #include "sim/core/expected.h"
 #include "sim/run/fault_spec.h"
 #include "sim/world/maze.h"
-#include "sim/world/robot_profile.h"
+#include "sim/world/robot_choice.h"
 
 namespace sim {
 
@@ -21,6 +21,9 @@ inline constexpr const char* kConfigEnvVar = "MAZE_SIM_CONFIG";
 // Six hours: well beyond the longest whole job of the contest collection (about two and a half
 // hours in a 32 x 32 maze), so only a run stuck for good meets it.
 inline constexpr double kDefaultMaxSimSeconds = 6 * 3600.0;
+// A start delay only needs to move the program against the world's grids, which repeat
+// within a second; an hour is far beyond any use.
+inline constexpr double kLongestStartDelaySeconds = 3600.0;
 // A larger maze gets this much a cell: the program needs about 8 s a cell in an open 64 x 64
 // maze (34,000 s) and 10 in a generated one (41,000 s).
 inline constexpr double kCapSecondsPerCell = 20.0;
@@ -36,8 +39,12 @@ struct RunConfig {
   Cell start;
   Side heading = Side::North;
   int io_version = 8;
-  RobotProfile robot = RobotProfile::Ideal;
+  // The whole profile, so the machine builds exactly the robot chosen.
+  RobotProfile robot = builtinRobot("ideal");
   uint64_t seed = 1;
+  // Simulated time before the program starts, the robot standing switched on meanwhile. It
+  // moves the program's timeline against the world's integration grid.
+  double start_delay_s = 0;
   std::string trace_path;   // empty: no trace; ending in ".gz": compressed
   int trace_every_ms = 10;  // the trace's sample period, a multiple of 10; events always
   double max_sim_seconds = kDefaultMaxSimSeconds;

@@ -2,44 +2,41 @@
 
 #include "sim/core/random_stream.h"
 #include "sim/world/maze.h"
-#include "sim/world/robot_choice.h"
 
 namespace sim {
 
 namespace {
 
-// The profile's own spread and noise: none on the ideal robot.
-NoiseParams profileNoise(RobotProfile profile) {
-  return profile == RobotProfile::Ideal ? NoiseParams{} : realisticNoise();
-}
-
-MachineConfig machineConfigFor(const RunConfig& config, const NoiseParams& noise) {
+MachineConfig machineConfigFor(const RunConfig& config) {
   MachineConfig m;
   m.wiring = config.io_version == 7 ? Wiring::IoBoard : Wiring::DirectWired;
   m.seed = config.seed;
-  m.tof.noise_sd_mm = noise.range_sd_mm;
+  m.tof.noise_sd_mm = config.robot.noise.range_sd_mm;
+  m.timing.busy_round_ns = config.robot.busy_round_ns;
   return m;
 }
 
 }  // namespace
 
 SimulatedRobot::SimulatedRobot(const RunConfig& config, bool tapped_steps)
-    : SimulatedRobot(config, simulatedRobot(config.io_version, config.robot),
-                     profileNoise(config.robot), tapped_steps) {}
-
-SimulatedRobot::SimulatedRobot(const RunConfig& config, const RobotParams& params,
-                               const NoiseParams& noise, bool tapped_steps)
-    : params_(params),
-      world_(config.maze, params_, config.robot, StartPose{config.start, config.heading},
-             config.seed, noise),
+    : world_(config.maze, config.robot, StartPose{config.start, config.heading}, config.seed),
       harness_(world_),
       tap_(harness_, world_),
       machine_(tapped_steps ? static_cast<Physics&>(tap_) : world_, tap_,
-               machineConfigFor(config, noise)) {
+               machineConfigFor(config)) {
+  // The IO board's readings do not time out; a profile for it has no rate.
+  if (const double rate = config.robot.noise.range_timeout_rate;
+      rate > 0 && config.io_version == 8) {
+    for (RangeSensor s :
+         {RangeSensor::Front, RangeSensor::Left, RangeSensor::Right, RangeSensor::Back}) {
+      machine_.tof(s).setTimeoutRate(
+          rate, RandomStream(config.seed, Stream::TofTimeout, static_cast<uint64_t>(s)));
+    }
+  }
   if (config.io_version != 7) return;
   board_path_ = config.io_board_path;
   board_wiring_ = std::make_unique<IoBoardWorld>(
-      tap_, noise.range_sd_mm, RandomStream(config.seed, Stream::BoardRangeNoise));
+      tap_, config.robot.noise.range_sd_mm, RandomStream(config.seed, Stream::BoardRangeNoise));
   board_ = std::make_unique<IoBoard>();
   board_->wire(*board_wiring_);
   machine_.attachSerialDevice(board_path_, *board_);

@@ -17,20 +17,16 @@
 #include "sim/run/fault_injector.h"
 #include "sim/run/physics_tap.h"
 #include "sim/run/sim_config.h"
-#include "sim/world/robot_params.h"
 #include "sim/world/robot_world.h"
 
 namespace sim {
 
 class SimulatedRobot {
  public:
-  // With `tapped_steps`, the listener hears every integration step too.
-  SimulatedRobot(const RunConfig& config, bool tapped_steps);
-  // The same robot with other figures and another spread and noise: a robot whose figures
-  // were changed on purpose. With the realistic profile and no noise it is the nominal robot
-  // that never settles on the grid, as a real one does not.
-  SimulatedRobot(const RunConfig& config, const RobotParams& params, const NoiseParams& noise,
-                 bool tapped_steps = false);
+  // The robot of the configuration's profile (a robot with figures changed on purpose is a
+  // profile with them changed). With `tapped_steps`, the listener hears every integration
+  // step too.
+  explicit SimulatedRobot(const RunConfig& config, bool tapped_steps = false);
   SimulatedRobot(const SimulatedRobot&) = delete;
   SimulatedRobot& operator=(const SimulatedRobot&) = delete;
 
@@ -48,7 +44,6 @@ class SimulatedRobot {
   FaultTargets faultTargets();
 
  private:
-  RobotParams params_;
   RobotWorld world_;
   Harness harness_;
   PhysicsTap tap_;

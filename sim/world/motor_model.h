@@ -11,6 +11,8 @@ struct MotorParams {
   double dead_band_pct = 0.0;      // duties at or below this do not drive the wheel
   double lag_s = 0.1;              // time constant of the speed's response
   double coast_friction_mm_s2 = 0.0;
+
+  bool operator==(const MotorParams&) const = default;
 };
 
 class MotorModel {

@@ -43,6 +43,11 @@ class RobotBody {
   Pose pose() const { return pose_; }
   // Moves the body without turning a wheel (the ideal robot settling on the grid).
   void place(Pose pose) { pose_ = pose; }
+  // Both wheels stop where they are (the ideal robot's coast cut short to settle).
+  void halt() {
+    motors_[0].stall();
+    motors_[1].stall();
+  }
   TurnedBox footprintAt(Pose pose) const;
 
   uint64_t pulseTotal(Wheel wheel) const { return pulse_total_[index(wheel)]; }

@@ -23,10 +23,6 @@ MotorParams spread(const MotorParams& nominal, const NoiseParams& noise, RandomS
   return m;
 }
 
-NoiseParams noiseOf(RobotProfile profile) {
-  return profile == RobotProfile::Realistic ? realisticNoise() : NoiseParams{};
-}
-
 Pose startPose(const MazeGeometry& geometry, StartPose start) {
   if (!geometry.maze().contains(start.cell)) {
     brokenInvariant("start cell " + std::to_string(start.cell.x) + "," +
@@ -52,23 +48,18 @@ double headingOf(Side side) {
   return 0.0;
 }
 
-RobotWorld::RobotWorld(Maze maze, const RobotParams& params, RobotProfile profile, StartPose start,
-                       uint64_t seed)
-    : RobotWorld(std::move(maze), params, profile, start, seed, noiseOf(profile)) {}
-
-RobotWorld::RobotWorld(Maze maze, const RobotParams& params, RobotProfile profile, StartPose start,
-                       uint64_t seed, const NoiseParams& noise)
-    : params_(params),
-      profile_(profile),
-      noise_(noise),
-      geometry_(std::move(maze), params.cell_pitch_mm, params.wall_thickness_mm),
+RobotWorld::RobotWorld(Maze maze, const RobotProfile& robot, StartPose start, uint64_t seed)
+    : params_(robot.params),
+      settle_(robot.settle),
+      noise_(robot.noise),
+      geometry_(std::move(maze), params_.cell_pitch_mm, params_.wall_thickness_mm),
       slip_random_(seed, Stream::Slip),
-      body_(params, spread(params.left_motor, noise, RandomStream(seed, Stream::LeftMotor)),
-            spread(params.right_motor, noise, RandomStream(seed, Stream::RightMotor)),
+      body_(params_, spread(params_.left_motor, noise_, RandomStream(seed, Stream::LeftMotor)),
+            spread(params_.right_motor, noise_, RandomStream(seed, Stream::RightMotor)),
             startPose(geometry_, start)),
-      step_ns_(std::max<int64_t>(1, std::llround(params.step_s * 1e9))) {
+      step_ns_(std::max<int64_t>(1, std::llround(params_.step_s * 1e9))) {
   RandomStream scale(seed, Stream::WheelScale);
-  for (double& s : wheel_scale_) s = 1.0 + scale.normal(noise.wheel_scale_sd);
+  for (double& s : wheel_scale_) s = 1.0 + scale.normal(noise_.wheel_scale_sd);
   entered_.assign(static_cast<size_t>(geometry_.maze().width()) * geometry_.maze().height(), 0);
   noteCell();
 }
@@ -77,8 +68,19 @@ void RobotWorld::setMotorDuty(Wheel wheel, int forward_duty, int backward_duty) 
   const int w = wheelIndex(wheel);
   asked_duty_[w] = {forward_duty, backward_duty};
   if (stalled_[w]) forward_duty = backward_duty = 0;
+  if (std::clamp(forward_duty, 0, 100) != std::clamp(backward_duty, 0, 100)) settleBeforeDriving();
   body_.setDuty(wheel, forward_duty, backward_duty);
   trackRuns();
+}
+
+// An ideal body driven again while it still coasts settles first, as it would have at rest:
+// each motion then starts from a cell centre at rest however short the program's pause
+// (OSWait(800) is shorter than some robots' coast), so no error carries from one to the next.
+void RobotWorld::settleBeforeDriving() {
+  if (settle_ != Settle::OnGrid || settled_) return;
+  if (body_.netDuty(Wheel::Left) != 0 || body_.netDuty(Wheel::Right) != 0) return;  // under way
+  body_.halt();
+  settleOnGrid();
 }
 
 void RobotWorld::setWheelStalled(Wheel wheel, bool stalled) {
@@ -172,7 +174,7 @@ void RobotWorld::noteCell() {
 }
 
 void RobotWorld::settleOnGrid() {
-  if (profile_ != RobotProfile::Ideal || settled_) return;
+  if (settle_ != Settle::OnGrid || settled_) return;
   if (body_.netDuty(Wheel::Left) != 0 || body_.netDuty(Wheel::Right) != 0) return;
   settled_ = true;
   const Vec2 centre = geometry_.cellCentre(cell());

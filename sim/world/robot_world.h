@@ -2,11 +2,12 @@
 // robot profile. It integrates the body in fixed steps of simulated time and keeps what
 // the simulator reports: the cells the body's centre entered, the collisions, the moves.
 //
-// Profiles:
-// - ideal: the nominal robot with exact sensors; whenever both motors are stopped and the
-//   body has come to rest, it settles on the nearest cell centre and quarter heading.
-// - realistic: the robot's figures spread about the nominal ones, wheel slip, and reading
-//   noise for the sensor models; nothing settles.
+// The profile says how the robot behaves:
+// - the ideal robots (settle = grid): the nominal figures with no noise; whenever both
+//   motors are stopped and the body has come to rest, or is driven again before it has, it
+//   settles on the nearest cell centre and quarter heading.
+// - the realistic ones: the figures spread about the nominal ones by the profile's noise,
+//   wheel slip (the sensor models take the reading noise); nothing settles.
 #pragma once
 
 #include <array>
@@ -18,7 +19,6 @@
 #include "sim/core/random_stream.h"
 #include "sim/world/maze_geometry.h"
 #include "sim/world/robot_body.h"
-#include "sim/world/robot_params.h"
 #include "sim/world/robot_profile.h"
 
 namespace sim {
@@ -48,14 +48,9 @@ double headingOf(Side side);
 
 class RobotWorld : public Physics, public WheelBackDoor {
  public:
-  // The profile's own noise: none for ideal, realisticNoise() for realistic. The start cell
-  // lies in the maze.
-  RobotWorld(Maze maze, const RobotParams& params, RobotProfile profile, StartPose start,
-             uint64_t seed);
-  // Any spread and noise (a realistic robot with all-zero noise is the nominal robot
-  // without settling, what the calibration measures).
-  RobotWorld(Maze maze, const RobotParams& params, RobotProfile profile, StartPose start,
-             uint64_t seed, const NoiseParams& noise);
+  // The start cell lies in the maze. (A robot with all-zero noise that never settles is the
+  // nominal robot as it moves, what the calibration measures.)
+  RobotWorld(Maze maze, const RobotProfile& robot, StartPose start, uint64_t seed);
 
   // Physics
   void setMotorDuty(Wheel wheel, int forward_duty, int backward_duty) override;
@@ -91,10 +86,11 @@ class RobotWorld : public Physics, public WheelBackDoor {
   void step();
   void noteCell();
   void settleOnGrid();
+  void settleBeforeDriving();
   void trackRuns();
 
   RobotParams params_;
-  RobotProfile profile_;
+  Settle settle_;
   NoiseParams noise_;
   MazeGeometry geometry_;
   RandomStream slip_random_;

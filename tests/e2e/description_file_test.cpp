@@ -11,6 +11,7 @@
 
 #include "sim/launcher/robot_description.h"
 #include "sim/run/sim_config.h"
+#include "sim/world/robot_choice.h"
 #include "tests/e2e/maze_sim_run.h"
 
 namespace e2e {
@@ -18,7 +19,7 @@ namespace {
 
 // The simulated robot's own file with its VOMEGA line's last field, the debug switch, set.
 std::string descriptionWithDebugOn(int io) {
-  std::istringstream in(sim::robotDescription(io, sim::RobotProfile::Ideal));
+  std::istringstream in(sim::robotDescription(sim::builtinRobot("ideal", io)));
   std::string out, line;
   while (std::getline(in, line)) {
     if (line.rfind("VOMEGA ", 0) == 0) {
@@ -32,7 +33,7 @@ std::string descriptionWithDebugOn(int io) {
 
 // The simulated robot's own file with its VOMEGA line's control frequency replaced.
 std::string descriptionWithFrequency(int io, int hz) {
-  std::istringstream in(sim::robotDescription(io, sim::RobotProfile::Ideal));
+  std::istringstream in(sim::robotDescription(sim::builtinRobot("ideal", io)));
   std::string out, line;
   while (std::getline(in, line)) {
     if (line.rfind("VOMEGA ", 0) == 0) {

@@ -92,10 +92,11 @@ TEST(DriveChoiceReport, IsTheSameForBothDrivesOnAContestMaze) {
 // MOTION line more, which places the walls where that robot's sensors read them.
 TEST(DriveChoiceDescription, CorrectedAddsOneMotionLineAndNothingElse) {
   for (int io : {8, 7}) {
-    for (auto profile : {sim::RobotProfile::Ideal, sim::RobotProfile::Realistic}) {
-      const std::string specified = sim::robotDescription(io, profile);
-      const std::string corrected = sim::robotDescription(io, profile, true);
-      EXPECT_EQ(specified, sim::robotDescription(io, profile, false));
+    for (const char* family : {"ideal", "realistic"}) {
+      const sim::RobotProfile profile = sim::builtinRobot(family, io);
+      const std::string specified = sim::robotDescription(profile);
+      const std::string corrected = sim::robotDescription(profile, true);
+      EXPECT_EQ(specified, sim::robotDescription(profile, false));
       EXPECT_EQ(specified.find("MOTION"), std::string::npos);
       std::istringstream in(corrected);
       std::string without, line, motion;

@@ -287,7 +287,7 @@ TEST(RunPicture, ShowsTheMazeTheProgramsWallsAndThePathsOfEachPhase) {
   EXPECT_TRUE(allByClass(root, "collision").empty());
 
   const std::string caption = textOf(*findByClass(root, "caption"));
-  EXPECT_NE(caption.find("hook-3x3.txt, seed 1, ideal robot, IO 8"), std::string::npos) << caption;
+  EXPECT_NE(caption.find("hook-3x3.txt, seed 1, robot ideal-io8, IO 8"), std::string::npos) << caption;
   EXPECT_NE(caption.find("reached the goal 2,2"), std::string::npos) << caption;
   const std::string legend = textOf(*findByClass(root, "legend"));
   for (const char* key : {"true wall", "wall the program recorded", "path exploring",

@@ -28,7 +28,7 @@ TEST(ReplayFile, IsWrittenForEveryRunThatAsksForOne) {
     const std::string html = slurp(page);
     EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u) << html.substr(0, 100);
     EXPECT_NE(html.find("id=\"run-data\""), std::string::npos);
-    EXPECT_NE(html.find("open-2x2.txt, seed 1, ideal robot, IO 8"), std::string::npos);
+    EXPECT_NE(html.find("open-2x2.txt, seed 1, robot ideal-io8, IO 8"), std::string::npos);
     EXPECT_TRUE(html.ends_with("</html>\n"));
   }
   // A page that cannot be written is said, and the run's own status stands.

@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                "wrong map"},
         // Every cell walled in ahead: a 1 x 1 map, the goal refused, the input ends.
         Ending{"Stopped", {"--goal", "3,3", "--fault", "tof-fail:front"}, 1, "none", "stopped"},
-        Ending{"Collision", {"--goal", "3,3", "--fault", "noise:40"}, 1, "none", "collision"}),
+        // Readings this noisy steer the ideal robot into a wall; it still ends normally.
+        Ending{"Collision", {"--goal", "3,3", "--fault", "noise:50"}, 0, "none", "collision"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CompletedRun, SummaryHoldsItsFigures) {

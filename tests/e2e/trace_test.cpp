@@ -82,7 +82,7 @@ TEST_P(TraceFile, RowsInTimeOrderWithASampleEvery10Ms) {
 
   // The true pose starts on the start cell's centre facing the start heading, and ends in
   // the cell the summary names.
-  const double pitch = sim::simulatedRobot(8, sim::RobotProfile::Ideal).cell_pitch_mm;
+  const double pitch = sim::builtinRobot("ideal").params.cell_pitch_mm;
   const TraceRow& first = rows.front();
   EXPECT_NEAR(first.true_x_mm, pitch / 2, 1.0);
   EXPECT_NEAR(first.true_y_mm, pitch / 2, 1.0);

@@ -21,8 +21,7 @@ namespace {
 using namespace sim;
 
 RobotWorld openFloor() {
-  return RobotWorld(Maze(6, 6), simulatedRobot(8, RobotProfile::Ideal), RobotProfile::Ideal,
-                    {{2, 2}, Side::North}, 1);
+  return RobotWorld(Maze(6, 6), builtinRobot("ideal"), {{2, 2}, Side::North}, 1);
 }
 
 void driveBoth(RobotWorld& w, int64_t for_ns) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +36,7 @@ TEST(CommandLine, DefaultsAreTheBuiltInMazeFromTheSouthWestCornerFacingNorth) {
   EXPECT_EQ(o.run.start, (Cell{0, 0}));
   EXPECT_EQ(o.run.heading, Side::North);
   EXPECT_EQ(o.run.io_version, 8);
-  EXPECT_EQ(o.run.robot, RobotProfile::Ideal);
+  EXPECT_EQ(o.run.robot.name, "ideal-io8");
   EXPECT_FALSE(o.target);
   EXPECT_FALSE(o.goal);
   EXPECT_EQ(o.run.paced_factor, 0);
@@ -59,6 +61,8 @@ TEST(CommandLine, ReadsEveryOption) {
                                       "15,7",
                                       "--robot",
                                       "realistic",
+                                      "--start-delay",
+                                      "0.125",
                                       "--trace",
                                       "t.tsv",
                                       "--svg",
@@ -85,7 +89,8 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(o.run.heading, Side::West);
   EXPECT_EQ(o.run.io_version, 7);
   EXPECT_EQ(o.goal, (Cell{15, 7}));
-  EXPECT_EQ(o.run.robot, RobotProfile::Realistic);
+  EXPECT_EQ(o.run.robot.name, "realistic-io7");
+  EXPECT_EQ(o.run.start_delay_s, 0.125);
   EXPECT_EQ(o.run.trace_path, "t.tsv");
   EXPECT_EQ(o.svg_path, "p.svg");
   EXPECT_EQ(o.summary_path, "s.json");
@@ -111,6 +116,23 @@ TEST(CommandLine, FaultsAreCheckedAsTheyAreReadAndMatchedToTheRobot) {
   ASSERT_FALSE(wrong_robot);
   EXPECT_EQ(wrong_robot.message(), "--fault tof-fail:front needs --io 8");
   EXPECT_EQ(runOptions({"--io", "7", "--fault", "board:silent@5"}).run.faults.size(), 1u);
+}
+
+// A profile file: its own IO version unless --io names one, which must agree.
+TEST(CommandLine, ARobotFileBringsItsIoVersion) {
+  const std::string path = testing::TempDir() + "command_line_test_io7.robot";
+  std::ofstream(path) << "base = ideal-io7\nname = mine\n";
+  const LaunchOptions o = runOptions({"--robot", path});
+  EXPECT_EQ(o.run.robot.name, "mine");
+  EXPECT_EQ(o.run.io_version, 7);
+  EXPECT_EQ(runOptions({"--robot", path, "--io", "7"}).run.io_version, 7);
+  const Expected<CommandLine> other = parse({"--robot", path, "--io", "8"});
+  ASSERT_FALSE(other);
+  EXPECT_EQ(other.message(), "--robot: " + path + " is a robot for --io 7, not --io 8");
+  // The faults are matched to the robot's IO version.
+  EXPECT_EQ(parse({"--robot", path, "--fault", "tof-fail:front"}).message(),
+            "--fault tof-fail:front needs --io 8");
+  std::remove(path.c_str());
 }
 
 TEST(CommandLine, TargetIsTakenAsTyped) {
@@ -161,6 +183,10 @@ TEST(CommandLine, BadOptionSetsAreUsageErrors) {
       {"--io", "9"},
       {"--io", "seven"},
       {"--robot", "perfect"},
+      {"--robot", "ideal-io7", "--io", "8"},
+      {"--start-delay", "-0.1"},
+      {"--start-delay", "3601"},
+      {"--start-delay", "soon"},
       {"--paced", "0"},
       {"--paced", "-2"},
       {"--max-sim-seconds", "0"},
@@ -251,6 +277,24 @@ TEST(CommandLine, TheCommandExitsWithTheUsageStatuses) {
   EXPECT_EQ(run("--io 9"), 64);
   EXPECT_EQ(run("--target 1,1 --goal 1,1"), 64);
   EXPECT_EQ(run("--generate 2x2 --start 2,0"), 64);
+}
+
+TEST(CommandLine, ABrokenProfileFileEndsTheCommandWithItsFieldAndLine) {
+  const std::string path = testing::TempDir() + "command_line_test_broken.robot";
+  std::ofstream(path) << "base = ideal-io8\nname = broken\n\nmotor.left.lag_s = -1\n";
+  const std::string err = testing::TempDir() + "command_line_test_broken.err";
+  const int rc = std::system(
+      (std::string(MAZE_SIM_PATH) + " --robot " + path + " >/dev/null 2>" + err).c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 64);
+  std::ifstream in(err);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "maze-sim: --robot: " + path +
+                       ":4: motor.left.lag_s must be a number from 0.001 to 10, not \"-1\" (see "
+                       "maze-sim --help)");
+  std::remove(path.c_str());
+  std::remove(err.c_str());
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ int main() {
         std::printf("config io=%d seed=%llu start=%d,%d heading=%c robot=%s maze=%dx%d trace=%s\n",
                     config->io_version, static_cast<unsigned long long>(config->seed),
                     config->start.x, config->start.y, sim::sideLetter(config->heading),
-                    sim::profileName(config->robot), config->maze.width(), config->maze.height(),
+                    config->robot.name.c_str(), config->maze.width(), config->maze.height(),
                     config->trace_path.empty() ? "-" : "set");
       }
       std::fflush(stdout);

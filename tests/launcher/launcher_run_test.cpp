@@ -325,7 +325,7 @@ TEST_F(LauncherRun, TheProgramFindsItsKitAndConfiguration) {
   EXPECT_NE(r.out.find("\nVOMEGA "), std::string::npos);
   EXPECT_NE(r.out.find(usbSearchLine(kSimBoardName, kSimBoardPath)), std::string::npos);
   EXPECT_NE(
-      r.out.find("config io=7 seed=42 start=1,2 heading=W robot=realistic maze=6x6 trace=-\n"),
+      r.out.find("config io=7 seed=42 start=1,2 heading=W robot=realistic-io7 maze=6x6 trace=-\n"),
       std::string::npos)
       << r.out;
   EXPECT_EQ(r.summary["io"], 7);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "sim/launcher/robot_description.h"
 #include "sim/run/run_status.h"
 #include "sim/run/sim_config.h"
+#include "sim/world/builtin_profiles.h"
 #include "sim/world/robot_choice.h"
 
 namespace sim {
@@ -29,8 +31,9 @@ RunConfig sampleConfig() {
   c.start = {2, 1};
   c.heading = Side::West;
   c.io_version = 7;
-  c.robot = RobotProfile::Realistic;
+  c.robot = builtinRobot("realistic", 7);
   c.seed = 18446744073709551615ull;
+  c.start_delay_s = 0.0375;
   c.trace_path = "run trace.tsv";
   c.max_sim_seconds = 1234.5;
   c.paced_factor = 2.5;
@@ -69,6 +72,8 @@ TEST(RunConfig, RejectsBrokenFieldsWithAMessage) {
       {"bad heading", [](nlohmann::json& j) { j["heading"] = "X"; }},
       {"bad io", [](nlohmann::json& j) { j["io"] = 9; }},
       {"bad robot", [](nlohmann::json& j) { j["robot"] = "perfect"; }},
+      {"robot of the other io", [](nlohmann::json& j) { j["io"] = 8; }},
+      {"negative start delay", [](nlohmann::json& j) { j["start_delay_s"] = -0.5; }},
       {"seed text", [](nlohmann::json& j) { j["seed"] = "one"; }},
       {"cap zero", [](nlohmann::json& j) { j["max_sim_seconds"] = 0; }},
       {"paced negative", [](nlohmann::json& j) { j["paced"] = -1; }},
@@ -218,15 +223,15 @@ std::string pathTheSerialLinkFinds(const std::string& output, const std::string&
 TEST(RobotDescription, NamesTheSimulatedBoardWhereTheSerialLinkLooks) {
   EXPECT_EQ(pathTheSerialLinkFinds(usbSearchLine(kSimBoardName, kSimBoardPath), kSimBoardName),
             kSimBoardPath);
-  const std::string io7 = robotDescription(7, RobotProfile::Ideal);
+  const std::string io7 = robotDescription(builtinRobot("ideal", 7));
   EXPECT_NE(io7.find(std::string("\nUSB 1 ") + kSimBoardName + "\n"), std::string::npos);
-  EXPECT_EQ(robotDescription(8, RobotProfile::Ideal).find("\nUSB"), std::string::npos);
+  EXPECT_EQ(robotDescription(builtinRobot("ideal", 8)).find("\nUSB"), std::string::npos);
 }
 
 TEST(RobotDescription, HasEveryLineTheProgramReads) {
   for (int io : {7, 8}) {
-    for (RobotProfile p : {RobotProfile::Ideal, RobotProfile::Realistic}) {
-      const std::string text = robotDescription(io, p);
+    for (const char* family : {"ideal", "realistic"}) {
+      const std::string text = robotDescription(builtinRobot(family, io));
       std::istringstream in(text);
       std::string line;
       int motors = 0, sensors = 0, encoders = 0, drives = 0, tables = 0, ends = 0;
@@ -278,49 +283,62 @@ std::vector<int> fieldsOf(const std::string& text, const std::string& kind) {
   return fields;
 }
 
-const std::pair<int, RobotProfile> kRobots[] = {{7, RobotProfile::Ideal},
-                                                {7, RobotProfile::Realistic},
-                                                {8, RobotProfile::Ideal},
-                                                {8, RobotProfile::Realistic}};
+// Every shipped robot profile.
+std::vector<RobotProfile> shippedRobots() {
+  std::vector<RobotProfile> robots;
+  for (const BuiltinProfile& b : builtinProfiles())
+    robots.push_back(builtinRobot(std::string(b.name)));
+  return robots;
+}
 
 // One source: the simulated robot reads the repository's own file, as it stands.
 TEST(RobotDescription, IsTheRepositorysFileAsItStands) {
-  for (const auto& [io, profile] : kRobots) {
-    const std::string file = simulatedRobot(io, profile).description_file;
-    ASSERT_FALSE(file.empty());
+  for (const RobotProfile& robot : shippedRobots()) {
+    const std::string& file = robot.params.description_file;
+    ASSERT_FALSE(file.empty()) << robot.name;
     const std::string text = slurp(std::string(MAZE_SOURCE_DIR) + "/descriptions/" + file);
     ASSERT_FALSE(text.empty()) << file;
-    EXPECT_EQ(robotDescription(io, profile), text) << file;
+    EXPECT_EQ(robotDescription(robot), text) << file;
+    EXPECT_TRUE(checkDescriptionFile(robot)) << robot.name;
   }
+  RobotProfile unknown = builtinRobot("ideal");
+  unknown.params.description_file = "no-such-robot.txt";
+  EXPECT_EQ(checkDescriptionFile(unknown).message(),
+            "ideal-io8: description.file no-such-robot.txt is not a file of descriptions/ in this "
+            "build");
 }
 
+// The file tells the program the body's own encoder scale and wheel base.
 TEST(RobotDescription, GivesTheFiguresTheBodyIsBuiltFor) {
-  for (const auto& [io, profile] : kRobots) {
-    const RobotParams robot = simulatedRobot(io, profile);
-    const std::string text = robotDescription(io, profile);
-    EXPECT_EQ(fieldsOf(text, "ENCODER 1"), std::vector<int>{robot.ticks_per_metre}) << robot.name;
-    EXPECT_EQ(fieldsOf(text, "ENCODER 2"), std::vector<int>{robot.ticks_per_metre}) << robot.name;
+  for (const RobotProfile& robot : shippedRobots()) {
+    const RobotParams& body = robot.params;
+    const std::string text = robotDescription(robot);
+    const int ticks = static_cast<int>(std::lround(body.pulses_per_mm * 1000));
+    EXPECT_EQ(fieldsOf(text, "ENCODER 1"), std::vector<int>{ticks}) << robot.name;
+    EXPECT_EQ(fieldsOf(text, "ENCODER 2"), std::vector<int>{ticks}) << robot.name;
     const std::vector<int> drive = fieldsOf(text, "DRIVE");
     ASSERT_FALSE(drive.empty()) << robot.name;
-    EXPECT_EQ(drive[0], robot.wheel_dist_mm) << robot.name;
+    EXPECT_EQ(drive[0], std::lround(body.wheel_base_mm)) << robot.name;
     const std::vector<int> vomega = fieldsOf(text, "VOMEGA");
     ASSERT_EQ(vomega.size(), 7u) << robot.name;
-    EXPECT_EQ(vomega[4], robot.control_hz) << robot.name;
-    EXPECT_EQ(vomega[5], robot.dr_limit) << robot.name;
+    const DescriptionFigures figures = descriptionFigures(text);
+    EXPECT_EQ(figures.ticks_per_metre, ticks) << robot.name;
+    EXPECT_EQ(figures.wheel_dist_mm, drive[0]) << robot.name;
+    EXPECT_EQ(figures.control_hz, vomega[4]) << robot.name;
+    EXPECT_EQ(figures.dr_limit, vomega[5]) << robot.name;
   }
 }
 
 TEST(RobotDescription, IsWhatMazeSimPrints) {
-  for (const auto& [io, profile] : kRobots) {
-    const std::string command = std::string(MAZE_SIM_PATH) + " --print-hdt --io " +
-                                std::to_string(io) + " --robot " + profileName(profile);
+  for (const RobotProfile& robot : shippedRobots()) {
+    const std::string command = std::string(MAZE_SIM_PATH) + " --print-hdt --robot " + robot.name;
     FILE* p = popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
     char buf[512];
     while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
     EXPECT_EQ(pclose(p), 0) << command;
-    EXPECT_EQ(out, robotDescription(io, profile)) << command;
+    EXPECT_EQ(out, robotDescription(robot)) << command;
   }
 }
 

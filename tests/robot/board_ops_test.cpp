@@ -175,11 +175,19 @@ TEST_F(Board, ResetThenReadAtRestGivesZero) {
   EXPECT_EQ(ENCODERRead(1), -234);
 }
 
-TEST_F(Board, SixteenBitWrapMakesTheReadingJump) {
-  fake::board().encoder[2] = 32767;
-  ENCODERReset(2);
-  fake::board().encoder[2] = -32768;
-  EXPECT_EQ(ENCODERRead(2), -65535);
+TEST_F(Board, ACountAcrossTheSixteenBitWrapReadsOn) {
+  struct Case {
+    int base, now, relative;
+  };
+  const Case cases[] = {{32767, -32768, 1},    {32700, -32700, 136}, {-32768, 32767, -1},
+                        {-32600, 32600, -336}, {0, 32767, 32767},    {100, -32668, -32768},
+                        {1234, 1000, -234}};
+  for (const Case& c : cases) {
+    fake::board().encoder[2] = c.base;
+    ASSERT_EQ(ENCODERReset(2), 0);
+    fake::board().encoder[2] = c.now;
+    EXPECT_EQ(ENCODERRead(2), c.relative) << c.base << " to " << c.now;
+  }
 }
 
 TEST_F(Board, ReinitialisationAfterAFailedProbeKeepsTheBases) {

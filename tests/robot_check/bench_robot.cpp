@@ -24,7 +24,7 @@ namespace {
 class Installed : public BenchRobot {
  public:
   Installed(const BenchSpec& spec, sim::KitDirectory kit)
-      : kit_(std::move(kit)), config_(configFor(spec)), robot_(config_, params(spec), spec.noise) {
+      : kit_(std::move(kit)), config_(configFor(spec)), robot_(config_) {
     if (spec.miswire) spec.miswire(robot_.harness());
     std::vector<sim::Fault> faults;
     for (const std::string& text : spec.faults) {
@@ -71,17 +71,14 @@ class Installed : public BenchRobot {
     c.start = {0, 0};
     c.heading = spec.heading;
     c.io_version = spec.io_version;
-    // The realistic profile without noise: the nominal body that never settles.
-    c.robot = sim::RobotProfile::Realistic;
+    // The family's body with the bench's changes and noise, never settling, as a real one.
+    c.robot = sim::builtinRobot(spec.profile, spec.io_version);
+    if (spec.change) spec.change(c.robot.params);
+    c.robot.noise = spec.noise;
+    c.robot.settle = sim::Settle::Never;
     c.io_board_name = sim::kSimBoardName;
     c.io_board_path = sim::kSimBoardPath;
     return c;
-  }
-
-  static sim::RobotParams params(const BenchSpec& spec) {
-    sim::RobotParams p = sim::simulatedRobot(spec.io_version, spec.profile);
-    if (spec.change) spec.change(p);
-    return p;
   }
 
   sim::KitDirectory kit_;
@@ -99,8 +96,8 @@ sim::KitDirectory kitFor(const BenchSpec& spec) {
     std::abort();
   }
   if (spec.description_file) {
-    const auto written =
-        kit->writeDescription(sim::robotDescription(spec.io_version, spec.profile));
+    const auto written = kit->writeDescription(
+        sim::robotDescription(sim::builtinRobot(spec.profile, spec.io_version)));
     if (!written) ADD_FAILURE() << written.message();
   }
   const std::string listed =

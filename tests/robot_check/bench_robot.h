@@ -24,7 +24,7 @@ struct BenchSpec {
   int io_version = 8;
   // The calibrated robot whose description file the kit holds; `change` may alter the body
   // without the file, as a builder's robot differs from the figures written down.
-  sim::RobotProfile profile = sim::RobotProfile::Ideal;
+  std::string profile = "ideal";  // a shipped family, taken for io_version
   std::function<void(sim::RobotParams&)> change;
   sim::NoiseParams noise;           // none unless a test asks
   std::vector<std::string> faults;  // maze-sim --fault specs

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/core/physics.h"
+#include "sim/world/robot_choice.h"
 #include "tests/robot_check/bench_robot.h"
 #include "tools/robot_check/robot_check.h"
 
@@ -27,7 +28,7 @@ struct Failing {
 struct CalibrationCase {
   const char* name;
   int io_version;
-  sim::RobotProfile profile;
+  const char* profile;  // the shipped family whose robot is changed
   std::function<void(sim::RobotParams&)> change;
   // Every other figure row must pass.
   std::vector<Failing> failing;
@@ -61,7 +62,7 @@ TEST_P(Calibrate, ReportsTheFiguresThatDoNotFit) {
   spec.io_version = c.io_version;
   spec.profile = c.profile;
   spec.change = c.change;
-  if (c.noisy) spec.noise = sim::realisticNoise();
+  if (c.noisy) spec.noise = sim::builtinRobot("realistic", c.io_version).noise;
   bench::BenchRobot& robot = bench::BenchRobot::install(spec);
   robot_check::CheckOptions options;
   options.calibrate = true;
@@ -94,36 +95,36 @@ TEST_P(Calibrate, ReportsTheFiguresThatDoNotFit) {
 INSTANTIATE_TEST_SUITE_P(
     , Calibrate,
     testing::Values(
-        CalibrationCase{"DirectWired10Hz", 8, sim::RobotProfile::Ideal, nullptr, {}},
-        CalibrationCase{"DirectWired200Hz", 8, sim::RobotProfile::Realistic, nullptr, {}},
-        CalibrationCase{"IoBoard", 7, sim::RobotProfile::Ideal, nullptr, {}},
+        CalibrationCase{"DirectWired10Hz", 8, "ideal", nullptr, {}},
+        CalibrationCase{"DirectWired200Hz", 8, "realistic", nullptr, {}},
+        CalibrationCase{"IoBoard", 7, "ideal", nullptr, {}},
         // Reading noise, motors apart by a few per cent, slip: the figures still fit.
-        CalibrationCase{"DirectWired10HzWithNoise", 8, sim::RobotProfile::Ideal, nullptr, {}, true},
+        CalibrationCase{"DirectWired10HzWithNoise", 8, "ideal", nullptr, {}, true},
         // Wheels 10 % smaller for the same encoder: 10 % more pulses a millimetre. The
         // turns then count out sooner, so they fall short too.
         CalibrationCase{"SmallerWheels",
                         8,
-                        sim::RobotProfile::Ideal,
+                        "ideal",
                         [](sim::RobotParams& p) { p.pulses_per_mm *= 1.1; },
                         {{"encoder ticks", "lines to ENCODER 1 ", 4780 * 1.1, 4780 * 1.1 * 0.005},
                          {"quarter turn", "turns"},
                          {"half turn", "turns"}}},
         CalibrationCase{"WiderWheelBase",
                         7,
-                        sim::RobotProfile::Ideal,
+                        "ideal",
                         [](sim::RobotParams& p) { p.wheel_base_mm = 100.0; },
                         // The quarter turn falls short by less than the check lets pass.
                         {{"wheel base", "line to DRIVE ", 100.0, 1.5}, {"half turn", "turns"}}},
         CalibrationCase{
             "RightSensorSetIn",
             8,
-            sim::RobotProfile::Ideal,
+            "ideal",
             [](sim::RobotParams& p) { mount(p, sim::RangeSensor::Right).left_mm += 8.0; },
             {{"right side, centred", "95 mm"}}},
         CalibrationCase{
             "FrontSensorSetBack",
             8,
-            sim::RobotProfile::Ideal,
+            "ideal",
             [](sim::RobotParams& p) { mount(p, sim::RangeSensor::Front).forward_mm -= 30.0; },
             {{"front stop", "further forward"}}}),
     [](const auto& info) { return std::string(info.param.name); });

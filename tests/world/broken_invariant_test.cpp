@@ -8,7 +8,7 @@
 
 #include "sim/world/maze.h"
 #include "sim/world/maze_geometry.h"
-#include "sim/world/robot_params.h"
+#include "sim/world/robot_choice.h"
 #include "sim/world/robot_world.h"
 
 namespace sim {
@@ -43,7 +43,7 @@ TEST(BrokenInvariant, EndsTheProcessAsAnInternalFault) {
        "a cell pitch of 10.000000 mm with walls of 10.000000 mm"},
       {"start outside",
        [] {
-         RobotWorld(Maze(2, 2), directWiredRobot(), RobotProfile::Ideal, {{2, 0}, Side::North}, 1);
+         RobotWorld(Maze(2, 2), builtinRobot("ideal"), {{2, 0}, Side::North}, 1);
        },
        "start cell 2,0 is outside the maze"},
   };

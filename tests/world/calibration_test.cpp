@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/world/robot_params.h"
+#include "sim/launcher/robot_description.h"
+#include "sim/world/robot_choice.h"
 #include "sim/world/robot_world.h"
 
 namespace sim {
@@ -27,16 +28,24 @@ enum class Counts {
 struct Robot {
   const char* name;
   RobotParams params;
+  DescriptionFigures described;  // what its description file tells the program
   Counts counts;
   int64_t turn_poll_ns;  // one pass of the turn loop
   int64_t reading_ns;    // one distance reading
 };
 
+Robot shipped(const char* name, const char* profile, Counts counts, int64_t turn_poll_ns,
+              int64_t reading_ns) {
+  const RobotProfile robot = builtinRobot(profile);
+  return {name,   robot.params, descriptionFigures(robotDescription(robot)),
+          counts, turn_poll_ns, reading_ns};
+}
+
 std::vector<Robot> robots() {
   return {
-      {"direct-wired 10 Hz", directWiredRobot(10), Counts::PerControlPeriod, 0, 38 * kMs},
-      {"direct-wired 200 Hz", directWiredRobot(200), Counts::PerControlPeriod, 0, 38 * kMs},
-      {"IO board", ioBoardRobot(), Counts::FreshEachPoll, 3 * kMs, 2 * kMs},
+      shipped("direct-wired 10 Hz", "ideal-io8", Counts::PerControlPeriod, 0, 38 * kMs),
+      shipped("direct-wired 200 Hz", "realistic-io8", Counts::PerControlPeriod, 0, 38 * kMs),
+      shipped("IO board", "ideal-io7", Counts::FreshEachPoll, 3 * kMs, 2 * kMs),
   };
 }
 
@@ -50,9 +59,9 @@ class ProgramDrive {
                float odometry_heading = 0.0f)
       : world_(world),
         robot_(robot),
-        period_ns_(1'000'000'000 / robot.params.control_hz),
+        period_ns_(1'000'000'000 / robot.described.control_hz),
         next_period_ns_(world.timeNs() + phase_ns + 1),
-        tick_ratio_(1000.0f / static_cast<float>(robot.params.ticks_per_metre)),
+        tick_ratio_(1000.0f / static_cast<float>(robot.described.ticks_per_metre)),
         phi_(odometry_heading) {
     clearCounter();
   }
@@ -127,10 +136,10 @@ class ProgramDrive {
     // read out in whole millimetres.
     const int64_t dl = counts[0] - dr_old_[0];
     const int64_t dr = counts[1] - dr_old_[1];
-    if (std::llabs(dl) + std::llabs(dr) <= robot_.params.dr_limit) return;
+    if (std::llabs(dl) + std::llabs(dr) <= robot_.described.dr_limit) return;
     const float dlin =
         static_cast<float>(static_cast<double>(static_cast<float>(dl + dr)) / 2.0 * tick_ratio_);
-    const float dang = static_cast<float>(dr - dl) / robot_.params.wheel_dist_mm * tick_ratio_;
+    const float dang = static_cast<float>(dr - dl) / robot_.described.wheel_dist_mm * tick_ratio_;
     pos_x_ += dlin * std::cos(static_cast<double>(phi_));
     pos_y_ += dlin * std::sin(static_cast<double>(phi_));
     phi_ += dang;
@@ -154,8 +163,11 @@ class ProgramDrive {
 
 // A nominal robot that does not settle, so what it does can be measured.
 RobotWorld nominalWorld(Maze maze, const Robot& robot, Cell start) {
-  return RobotWorld(std::move(maze), robot.params, RobotProfile::Realistic, {start, Side::North}, 1,
-                    NoiseParams{});
+  RobotProfile nominal;
+  nominal.params = robot.params;
+  nominal.settle = Settle::Never;
+  nominal.noise = NoiseParams{};
+  return RobotWorld(std::move(maze), nominal, {start, Side::North}, 1);
 }
 
 void waitForRest(RobotWorld& world, ProgramDrive& drive) {
@@ -221,7 +233,7 @@ constexpr int kPhases = 16;
 
 std::vector<int64_t> phases(const Robot& robot) {
   std::vector<int64_t> out;
-  const int64_t period = 1'000'000'000 / robot.params.control_hz;
+  const int64_t period = 1'000'000'000 / robot.described.control_hz;
   for (int k = 0; k < kPhases; ++k) out.push_back(period * k / kPhases);
   return out;
 }

@@ -4,8 +4,9 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "sim/world/builtin_profiles.h"
 #include "sim/world/maze_files.h"
-#include "sim/world/robot_params.h"
+#include "sim/world/robot_choice.h"
 #include "sim/world/robot_world.h"
 
 namespace sim {
@@ -28,14 +29,29 @@ double degrees(double rad) {
 }
 
 struct NamedRobot {
-  const char* name;
-  RobotParams params;
+  std::string name;
+  RobotProfile profile;
 };
 
-std::vector<NamedRobot> defaultRobots() {
-  return {{"direct-wired 10 Hz", directWiredRobot(10)},
-          {"direct-wired 200 Hz", directWiredRobot(200)},
-          {"IO board", ioBoardRobot()}};
+// Every shipped profile.
+std::vector<NamedRobot> shippedRobots() {
+  std::vector<NamedRobot> robots;
+  for (const BuiltinProfile& b : builtinProfiles()) {
+    robots.push_back({std::string(b.name), builtinRobot(std::string(b.name))});
+  }
+  return robots;
+}
+
+// The direct-wired robot at 10 Hz, ideal; and the same chassis with the realistic spread and
+// noise, never settling.
+RobotProfile idealRobot() {
+  return builtinRobot("ideal-io8");
+}
+RobotProfile noisyRobot() {
+  RobotProfile robot = idealRobot();
+  robot.settle = Settle::Never;
+  robot.noise = builtinRobot("realistic-io8").noise;
+  return robot;
 }
 
 TEST(RobotWorld, ReadingsInACellCentreAreWhatTheProgramExpects) {
@@ -43,10 +59,10 @@ TEST(RobotWorld, ReadingsInACellCentreAreWhatTheProgramExpects) {
   Maze maze(3, 3);
   maze.setWall({1, 1}, Side::East, true);
   maze.setWall({1, 1}, Side::South, true);
-  for (const NamedRobot& robot : defaultRobots()) {
+  for (const NamedRobot& robot : shippedRobots()) {
     SCOPED_TRACE(robot.name);
     // Facing east: wall ahead and to the right, open to the left and behind.
-    RobotWorld east(maze, robot.params, RobotProfile::Ideal, {{1, 1}, Side::East}, 1);
+    RobotWorld east(maze, robot.profile, {{1, 1}, Side::East}, 1);
     EXPECT_NEAR(east.rangeMm(RangeSensor::Right), 87.0, 1e-9);
     EXPECT_GT(east.rangeMm(RangeSensor::Left), 240.0);
     EXPECT_GT(east.rangeMm(RangeSensor::Back), 240.0);
@@ -54,7 +70,7 @@ TEST(RobotWorld, ReadingsInACellCentreAreWhatTheProgramExpects) {
     EXPECT_LT(front, 97.0);  // a wall ahead: the stop reading comes before the centre
     EXPECT_GT(front, 60.0);
     // Facing north: wall behind and to the right... and the left reading carries its 16 mm.
-    RobotWorld west(maze, robot.params, RobotProfile::Ideal, {{1, 1}, Side::West}, 1);
+    RobotWorld west(maze, robot.profile, {{1, 1}, Side::West}, 1);
     EXPECT_NEAR(west.rangeMm(RangeSensor::Left), 103.0, 1e-9);
     EXPECT_GT(west.rangeMm(RangeSensor::Front), 240.0);
     EXPECT_GT(west.rangeMm(RangeSensor::Right), 240.0);
@@ -63,9 +79,9 @@ TEST(RobotWorld, ReadingsInACellCentreAreWhatTheProgramExpects) {
 }
 
 TEST(RobotWorld, SensorsAndBodyFitTheCell) {
-  for (const NamedRobot& robot : defaultRobots()) {
+  for (const NamedRobot& robot : shippedRobots()) {
     SCOPED_TRACE(robot.name);
-    const RobotParams& p = robot.params;
+    const RobotParams& p = robot.profile.params;
     const double face = (p.cell_pitch_mm - p.wall_thickness_mm) / 2;
     const double corner =
         std::hypot(std::max(p.footprint.front_mm, p.footprint.back_mm), p.footprint.half_width_mm);
@@ -75,12 +91,11 @@ TEST(RobotWorld, SensorsAndBodyFitTheCell) {
       EXPECT_GE(s.forward_mm, -p.footprint.back_mm);
       EXPECT_LE(std::abs(s.left_mm), p.footprint.half_width_mm);
     }
-    EXPECT_EQ(p.ticks_per_metre, static_cast<int>(std::lround(p.pulses_per_mm * 1000)));
   }
 }
 
 TEST(RobotWorld, IdealBodySettlesOnTheGridOnceItRests) {
-  RobotWorld world(Maze(3, 3), directWiredRobot(), RobotProfile::Ideal, {{1, 1}, Side::North}, 1);
+  RobotWorld world(Maze(3, 3), idealRobot(), {{1, 1}, Side::North}, 1);
   // A spin that stops well short of a quarter turn, then a short drive off centre.
   drive(world, 20, -18);
   runFor(world, 500 * kMs);
@@ -105,9 +120,36 @@ TEST(RobotWorld, IdealBodySettlesOnTheGridOnceItRests) {
   EXPECT_DOUBLE_EQ(world.pose().x_mm, world.geometry().cellCentre({1, 1}).x);
 }
 
+// The program's pause between two moves can be shorter than the coast: the ideal body must
+// settle before the next drive, or the coast's millimetres pile up along a corridor.
+TEST(RobotWorld, IdealBodyDrivenAgainWhileItCoastsSettlesFirst) {
+  RobotWorld world(Maze(1, 4), idealRobot(), {{0, 0}, Side::North}, 1);
+  const double centre_y = world.geometry().cellCentre({0, 1}).y;
+  drive(world, 16, 15);
+  runFor(world, 3900 * kMs);  // about one pitch at 90 mm/s
+  drive(world, 0, 0);
+  runFor(world, 100 * kMs);
+  ASSERT_FALSE(world.atRest());
+  EXPECT_EQ(world.settles(), 0);
+  // One motor driven is enough: the body settles before it takes the duty.
+  world.setMotorDuty(Wheel::Right, 15, 0);
+  EXPECT_EQ(world.settles(), 1);
+  EXPECT_EQ(world.cell(), (Cell{0, 1}));
+  EXPECT_DOUBLE_EQ(world.pose().y_mm, centre_y);
+  EXPECT_TRUE(world.atRest()) << "the coast ends where it settles";
+  world.setMotorDuty(Wheel::Left, 16, 0);
+  EXPECT_EQ(world.settles(), 1) << "under way: nothing more to settle";
+  runFor(world, 100 * kMs);
+  EXPECT_GT(world.pose().y_mm, centre_y) << "the next move starts from the centre";
+  // Equal duties on both inputs net to nothing: no new drive.
+  drive(world, 0, 0);
+  runFor(world, 50 * kMs);
+  world.setMotorDuty(Wheel::Left, 30, 30);
+  EXPECT_EQ(world.settles(), 1);
+}
+
 TEST(RobotWorld, RealisticBodyDoesNotSettle) {
-  RobotWorld world(Maze(3, 3), directWiredRobot(), RobotProfile::Realistic, {{1, 1}, Side::North},
-                   1);
+  RobotWorld world(Maze(3, 3), noisyRobot(), {{1, 1}, Side::North}, 1);
   drive(world, 20, -18);
   runFor(world, 500 * kMs);
   drive(world, 0, 0);
@@ -118,7 +160,7 @@ TEST(RobotWorld, RealisticBodyDoesNotSettle) {
 }
 
 TEST(RobotWorld, CollisionStopsTheBodyAndCountsEachContactOnce) {
-  RobotWorld world(Maze(1, 2), directWiredRobot(), RobotProfile::Ideal, {{0, 0}, Side::North}, 1);
+  RobotWorld world(Maze(1, 2), idealRobot(), {{0, 0}, Side::North}, 1);
   // The left motor is the weaker: 49 and 45 run straight.
   drive(world, 49, 45);
   runFor(world, 10'000 * kMs);
@@ -129,7 +171,7 @@ TEST(RobotWorld, CollisionStopsTheBodyAndCountsEachContactOnce) {
   EXPECT_LT(hit.t_ns, 10'000 * kMs);
   EXPECT_TRUE(world.inContact());
   // The nose is at the north wall's face, not in it.
-  const RobotParams p = directWiredRobot();
+  const RobotParams p = idealRobot().params;
   const double wall_face = 2 * p.cell_pitch_mm - p.wall_thickness_mm / 2;
   EXPECT_LT(world.pose().y_mm + p.footprint.front_mm, wall_face);
   EXPECT_GT(world.pose().y_mm + p.footprint.front_mm, wall_face - 2.0);
@@ -155,8 +197,7 @@ TEST(RobotWorld, NoDriveEverCarriesTheBodyThroughAWall) {
   maze.setWall({2, 0}, Side::North, true);
   maze.setWall({0, 2}, Side::East, true);
   for (uint64_t seed : {1u, 2u, 3u}) {
-    RobotWorld world(maze, directWiredRobot(), RobotProfile::Realistic, {{1, 1}, Side::North},
-                     seed);
+    RobotWorld world(maze, noisyRobot(), {{1, 1}, Side::North}, seed);
     RandomStream random(seed, Stream::TestScript);
     Cell cell = world.cell();
     for (int k = 0; k < 6000; ++k) {
@@ -187,8 +228,7 @@ TEST(RobotWorld, NoDriveEverCarriesTheBodyThroughAWall) {
 
 TEST(RobotWorld, SameSeedSameRunOtherSeedOtherRun) {
   auto run = [](uint64_t seed) {
-    RobotWorld world(Maze(4, 4), directWiredRobot(), RobotProfile::Realistic, {{0, 0}, Side::North},
-                     seed);
+    RobotWorld world(Maze(4, 4), noisyRobot(), {{0, 0}, Side::North}, seed);
     drive(world, 16, 15);
     runFor(world, 3000 * kMs);
     drive(world, 20, -18);
@@ -205,7 +245,7 @@ TEST(RobotWorld, SameSeedSameRunOtherSeedOtherRun) {
 }
 
 TEST(RobotWorld, EncodersCountEveryPulseAndTheSignedPosition) {
-  RobotWorld world(Maze(1, 3), directWiredRobot(), RobotProfile::Ideal, {{0, 1}, Side::North}, 1);
+  RobotWorld world(Maze(1, 3), idealRobot(), {{0, 1}, Side::North}, 1);
   drive(world, 16, 15);
   runFor(world, 2000 * kMs);
   drive(world, 0, 0);
@@ -221,12 +261,12 @@ TEST(RobotWorld, EncodersCountEveryPulseAndTheSignedPosition) {
   EXPECT_LT(back, forward / 4);
   EXPECT_EQ(world.pulseTotal(Wheel::Right), static_cast<uint64_t>(forward + (forward - back)));
   // Pulses per millimetre as calibrated: the body's travel, within a pulse.
-  EXPECT_NEAR(forward / directWiredRobot().pulses_per_mm,
+  EXPECT_NEAR(forward / idealRobot().params.pulses_per_mm,
               world.moves().at(0).to.y_mm - world.moves().at(0).from.y_mm, 0.5);
 }
 
 TEST(RobotWorld, CountsStraightRunsAndTheCellsEntered) {
-  RobotWorld world(Maze(1, 4), directWiredRobot(), RobotProfile::Ideal, {{0, 0}, Side::North}, 1);
+  RobotWorld world(Maze(1, 4), idealRobot(), {{0, 0}, Side::North}, 1);
   // Right motor first, as the program does; then the left: one straight run.
   world.setMotorDuty(Wheel::Right, 15, 0);
   world.setMotorDuty(Wheel::Left, 16, 0);
@@ -247,7 +287,7 @@ TEST(RobotWorld, CountsStraightRunsAndTheCellsEntered) {
 }
 
 TEST(RobotWorld, TimeRunsOneWay) {
-  RobotWorld world(Maze(2, 2), directWiredRobot(), RobotProfile::Ideal, {{0, 0}, Side::North}, 1);
+  RobotWorld world(Maze(2, 2), idealRobot(), {{0, 0}, Side::North}, 1);
   drive(world, 30, 30);
   world.advanceTo(500 * kMs);
   const Pose p = world.pose();
