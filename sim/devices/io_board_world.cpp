@@ -36,7 +36,14 @@ int IoBoardWorld::distanceReading(int sensor) {
   if (sensor < 1 || sensor > 4) return 0;
   double mm = physics_.rangeMm(static_cast<RangeSensor>(sensor - 1)) + noise_.normal(range_sd_mm_);
   if (extra_noise_) mm += extra_noise_->normal(extra_sd_mm_);
-  return static_cast<int>(std::lround(std::clamp(mm, 0.0, kMaxReading)));
+  const int reading = static_cast<int>(std::lround(std::clamp(mm, 0.0, kMaxReading)));
+  last_reading_[sensor - 1] = reading;
+  return reading;
+}
+
+std::optional<int> IoBoardWorld::lastReading(int sensor) const {
+  if (sensor < 1 || sensor > 4) return std::nullopt;
+  return last_reading_[sensor - 1];
 }
 
 void IoBoardWorld::addReadingNoise(double sd_mm, RandomStream noise) {

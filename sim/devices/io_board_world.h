@@ -25,6 +25,8 @@ class IoBoardWorld : public IoBoardWiring, public BoardSensorsBackDoor {
   void motorCommand(const MotorCommand& command) override;
   int16_t encoderCount(int encoder) override;
   int distanceReading(int sensor) override;
+  // The last reading of sensor 1 to 4 the board sent; nothing before the first.
+  std::optional<int> lastReading(int sensor) const;
 
   // BoardSensorsBackDoor
   void addReadingNoise(double sd_mm, RandomStream noise) override;
@@ -38,6 +40,7 @@ class IoBoardWorld : public IoBoardWiring, public BoardSensorsBackDoor {
   RandomStream noise_;
   double extra_sd_mm_ = 0.0;
   std::optional<RandomStream> extra_noise_;  // a noise fault's, on top of the sensors' own
+  std::optional<int> last_reading_[4];
 };
 
 }  // namespace sim

@@ -13,9 +13,9 @@ constexpr RangeSensor kRangeSensors[] = {RangeSensor::Front, RangeSensor::Left, 
                                          RangeSensor::Back};
 }  // namespace
 
-Machine::Machine(Physics& physics, MachineConfig config)
+Machine::Machine(Physics& world, Physics& physics, MachineConfig config)
     : config_(config),
-      stepper_(physics, config_.physics_step_ns),
+      stepper_(world, config_.physics_step_ns),
       bus_(clock_, fds_, config_.timing),
       counter_board_(physics, control_port_, data_port_),
       pwm_(config_.wiring == Wiring::DirectWired ? &physics : nullptr),

@@ -62,7 +62,11 @@ constexpr int tofShutdownPin(RangeSensor sensor) {
 
 class Machine {
  public:
-  explicit Machine(Physics& physics, MachineConfig config = {});
+  explicit Machine(Physics& physics, MachineConfig config = {})
+      : Machine(physics, physics, config) {}
+  // The world stepped on the clock, and what the devices see of it (the same world through
+  // a tap that tells what the hardware does, say).
+  Machine(Physics& world, Physics& seen_by_devices, MachineConfig config);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
@@ -76,6 +80,7 @@ class Machine {
   Pcf8574& counterControlPort() { return control_port_; }
   Pcf8574& counterDataPort() { return data_port_; }
   Vl53l0x& tof(RangeSensor sensor) { return *tofs_[static_cast<int>(sensor)]; }
+  const Vl53l0x& tof(RangeSensor sensor) const { return *tofs_[static_cast<int>(sensor)]; }
   PwmPins& pwm() { return pwm_; }
   SerialPorts& serial() { return serial_; }
 

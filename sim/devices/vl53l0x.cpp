@@ -189,6 +189,14 @@ void Vl53l0x::start(uint8_t value, int64_t t_ns) {
   done_at_ns_ = t_ns + duration;
 }
 
+std::optional<int> Vl53l0x::lastRangingMm() const {
+  if (rangings_ == 0) return std::nullopt;
+  if (!answering_ || shutdown_ || start_never_taken_ || never_finishes_ || this_never_finishes_) {
+    return -1;
+  }
+  return result_mm_;
+}
+
 // The set-up a ranging start relies on: both reference calibrations (VHV and phase) since
 // the last boot, the final-range step enabled in the sequence configuration, and the stop
 // variable written back to page 1 before the start.

@@ -89,6 +89,9 @@ class Vl53l0x : public I2cDevice, public RangerBackDoor {
   // The set-up steps a ranging start found missing since the last boot (empty when fine).
   const std::vector<std::string>& setupProblems() const { return problems_; }
   int rangingsStarted() const { return rangings_; }
+  // What the driver gets from the last ranging started: its distance, or -1 when it never
+  // finishes or the chip no longer answers; nothing before the first.
+  std::optional<int> lastRangingMm() const;
   uint8_t reg(uint8_t page, uint8_t index) const;
 
   // RangerBackDoor

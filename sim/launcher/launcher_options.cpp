@@ -33,6 +33,9 @@ constexpr const char* kFooter =
     "Coordinates: --start and --goal are true cells, 0-based, x east, y north, (0,0) the\n"
     "south-west cell. --target is what is typed for the program: 1-based, in its own map,\n"
     "which is turned by the start heading and shifted by the map's growth west and south.\n"
+    "With neither, a maze file's goal is taken (its G marks, or a classic 16 x 16 or\n"
+    "32 x 32 maze's centre 2 x 2): the goal cell the true route from the start reaches\n"
+    "first, said on standard error. Otherwise the program's input is passed through.\n"
     "\n"
     "Exit status: the program's own (128 + N after signal N), or 64 usage, 65 malformed\n"
     "maze file, 70 watchdog or internal fault, 74 an output that could not be written\n"
@@ -128,7 +131,7 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
 
   std::string generate, start, target, goal, heading = "N", robot = "ideal", drive = "specified";
   auto* maze_opt = app.add_option("--maze", o.maze_path,
-                                  "maze file, contest text or 256/1024-byte binary format "
+                                  "maze file: contest text drawing, 256/1024-byte binary or .num "
                                   "(default: the built-in maze)")
                        ->type_name("FILE")
                        ->check(CLI::ExistingFile.description(""));
@@ -181,6 +184,10 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
           ->type_name("X,Y")
           ->check(pairOf(true));
   target_opt->excludes(goal_opt);
+  auto* no_goal_opt = app.add_flag("--no-goal", o.no_goal,
+                                   "take no goal from the maze file: the program asks for its "
+                                   "target on standard input (passed through)");
+  no_goal_opt->excludes(goal_opt)->excludes(target_opt);
   app.add_option("--robot", robot,
                  "robot profile: ideal (default), realistic, doubled-noise, a full name such as "
                  "ideal-io7, or a profile file")
@@ -206,7 +213,26 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
                "descriptions/ its --robot profile names, with --drive's MOTION line) and run "
                "nothing");
   app.add_option("--trace", o.run.trace_path,
-                 "write a trace of poses, commands and readings every 10 ms")
+                 "write a CSV trace: poses, commands, readings and counts every 10 ms, and the "
+                 "run's events (docs/trace.md); a FILE ending in .gz is compressed")
+      ->type_name("FILE");
+  app.add_option("--trace-every", o.run.trace_every_ms,
+                 "write the trace's samples every MS milliseconds, a multiple of 10 (default "
+                 "10); events are written whenever they happen")
+      ->type_name("MS")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            int ms = 0;
+            if (!parseInt(v, ms) || ms < 10 || ms % 10 != 0 || ms > 3'600'000) {
+              return "must be a multiple of 10 from 10 to 3600000";
+            }
+            return {};
+          },
+          ""));
+  app.add_option("--html", o.html_path,
+                 "write a replay page: one offline HTML file that plays the run back, with "
+                 "the maze, both poses, the program's map, the move, and plots of the "
+                 "readings and motor commands")
       ->type_name("FILE");
   app.add_option("--svg", o.svg_path, "write a picture of the maze, the walls found and the paths")
       ->type_name("FILE");

@@ -25,9 +25,12 @@ struct LaunchOptions {
   int generate_height = 0;
   std::optional<TypedTarget> target;
   std::optional<Cell> goal;
+  // No goal from the maze file's marks: the program's input is passed through.
+  bool no_goal = false;
   std::string hdt_path;
   bool corrected_drive = false;  // --drive corrected: the description file has a MOTION line
   std::string svg_path;
+  std::string html_path;
   std::string summary_path;
   double watchdog_seconds = 10.0;
   double prompt_seconds = kDefaultPromptSeconds;

@@ -10,9 +10,12 @@
 #include <utility>
 
 #include "sim/launcher/kit_directory.h"
+#include "sim/launcher/maze_named_goal.h"
 #include "sim/launcher/robot_description.h"
 #include "sim/launcher/run_outcome.h"
+#include "sim/report/replay_page.h"
 #include "sim/report/report_walls.h"
+#include "sim/report/run_caption.h"
 #include "sim/report/run_picture.h"
 #include "sim/report/run_summary.h"
 #include "sim/report/run_verdict.h"
@@ -61,7 +64,9 @@ Expected<void> checkOutputs(const LaunchOptions& o) {
   if (!o.run.trace_path.empty() && !std::ofstream(o.run.trace_path, std::ios::app)) {
     return Error{"cannot write the trace " + o.run.trace_path + ": " + std::strerror(errno)};
   }
-  for (const auto& [what, path] : {std::pair{"summary", o.summary_path}, {"picture", o.svg_path}}) {
+  for (const auto& [what, path] : {std::pair{"summary", o.summary_path},
+                                   {"picture", o.svg_path},
+                                   {"replay page", o.html_path}}) {
     if (path.empty()) continue;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code ec;
@@ -97,6 +102,7 @@ int finishEarly(const LaunchOptions& o, const EarlyEnd& end, double wall_seconds
   s.exit_status = end.status;
   s.final_cell = o.run.start;
   s.target_cell = o.goal;
+  s.goal = o.goal;
   s.aborted = end.message;
   s.abort_tag = end.tag;
   s.result = runResult(RunFacts{end.tag, end.status});
@@ -105,7 +111,7 @@ int finishEarly(const LaunchOptions& o, const EarlyEnd& end, double wall_seconds
 
 // The maze the options name. A file's message names the file and, in a drawing, the line
 // and column of the first fault.
-Expected<Maze> chooseMaze(const LaunchOptions& o) {
+Expected<Maze> chooseMaze(const LaunchOptions& o, MazeFileFormat& format) {
   switch (o.maze_source) {
     case MazeSource::BuiltIn:
       return builtinMaze();
@@ -114,7 +120,7 @@ Expected<Maze> chooseMaze(const LaunchOptions& o) {
     case MazeSource::File:
       break;
   }
-  Expected<Maze> maze = readMazeFile(o.maze_path);
+  Expected<Maze> maze = readMazeFile(o.maze_path, &format);
   if (!maze) return Error{"malformed maze file " + maze.message()};
   return maze;
 }
@@ -129,32 +135,49 @@ Expected<void> prepareKit(const KitDirectory& kit, const std::string& hdt_path,
   return done;
 }
 
+// How the caption names the maze.
+std::string mazeName(const LaunchOptions& o, const Maze& maze) {
+  const std::string size = std::to_string(maze.width()) + " x " + std::to_string(maze.height());
+  switch (o.maze_source) {
+    case MazeSource::BuiltIn:
+      return "the built-in " + size + " maze";
+    case MazeSource::Generated:
+      return "a generated " + size + " maze";
+    case MazeSource::File:
+      break;
+  }
+  return std::filesystem::path(o.maze_path).filename().string();
+}
+
 // False when the picture could not be written.
-bool writePicture(const RunConfig& config, const std::string& svg_path,
-                  const SessionOutcome& outcome, const RunStatus& status, const SessionIo& io) {
-  const Maze& maze = config.maze;
+bool writePicture(const RunConfig& config, const std::string& maze_name,
+                  const std::string& svg_path, const RunSummary& summary, const SessionIo& io) {
   RunPicture picture;
-  picture.maze = maze;
+  picture.maze = config.maze;
   picture.cell_pitch_mm = config.robot.params.cell_pitch_mm;
   picture.start = config.start;
-  picture.heading = config.heading;
-  picture.target = outcome.target_cell;
-  std::optional<ProgramFrame> frame = outcome.frame;
-  if (!frame) {
-    std::vector<Cell> visited;
-    for (int x = 0; x < maze.width(); ++x) {
-      for (int y = 0; y < maze.height(); ++y) {
-        if (status.isVisited({x, y})) visited.push_back({x, y});
-      }
-    }
-    frame = ProgramFrame::fromVisited(config.start, config.heading, visited);
-  }
-  const ProgramReport report = parseProgramReport(outcome.output);
-  if (frame && report.walls.complete)
-    picture.recorded_walls = recordedWallsInTrueFrame(report.walls, *frame);
-  if (!config.trace_path.empty()) readPathsFromTrace(config.trace_path, picture);
-
+  picture.goal = summary.target_cell;
+  picture.caption = runCaption(maze_name, config, summary);
+  picture.traced = readTracedRun(config.trace_path, config.heading);
   if (const Expected<void> written = writeRunPicture(picture, svg_path); !written) {
+    say(io, "maze-sim: " + written.message() + "\n");
+    return false;
+  }
+  return true;
+}
+
+// False when the replay page could not be written.
+bool writeReplay(const RunConfig& config, const std::string& maze_name,
+                 const std::string& html_path, const RunSummary& summary, const SessionIo& io) {
+  ReplayRun replay;
+  replay.maze = config.maze;
+  replay.cell_pitch_mm = config.robot.params.cell_pitch_mm;
+  replay.start = config.start;
+  replay.heading = config.heading;
+  replay.goal = summary.target_cell;
+  replay.caption = runCaption(maze_name, config, summary);
+  replay.trace_path = config.trace_path;
+  if (const Expected<void> written = writeReplayPage(replay, html_path); !written) {
     say(io, "maze-sim: " + written.message() + "\n");
     return false;
   }
@@ -176,7 +199,8 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   };
 
-  Expected<Maze> chosen = chooseMaze(o);
+  MazeFileFormat format = MazeFileFormat::Text;
+  Expected<Maze> chosen = chooseMaze(o, format);
   if (!chosen) {
     const bool from_file = o.maze_source == MazeSource::File;
     return finishEarly(o,
@@ -192,6 +216,13 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
     return finishEarly(o, EarlyEnd{kExitOutputLost, "output_lost", writable.message()}, elapsed(),
                        0, io);
   }
+  std::optional<Cell> goal = o.goal;
+  if (!goal && !o.target && !o.no_goal && o.maze_source == MazeSource::File) {
+    const NamedGoalChoice named =
+        goalNamedByMaze(maze, format == MazeFileFormat::Text, o.run.start);
+    say(io, named.said);
+    goal = named.goal;
+  }
   const int reachable = static_cast<int>(FloodFill(maze, o.run.start).cells().size());
   auto internalFault = [&](const std::string& message) {
     return finishEarly(o, EarlyEnd{kExitInternal, "internal_fault", message}, elapsed(), reachable,
@@ -204,10 +235,10 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   RunConfig config = o.run;
   config.maze = maze;
   if (!o.max_sim_seconds_given) config.max_sim_seconds = defaultMaxSimSeconds(maze);
-  // The picture needs the paths, so a run with a picture always keeps a trace.
-  config.trace_path = !o.run.trace_path.empty() ? absolute(o.run.trace_path)
-                      : !o.svg_path.empty()     ? kit->scratchTracePath()
-                                                : std::string();
+  // The picture and the replay page are drawn from the trace, so a run with either keeps one.
+  config.trace_path = !o.run.trace_path.empty()                     ? absolute(o.run.trace_path)
+                      : !o.svg_path.empty() || !o.html_path.empty() ? kit->scratchTracePath()
+                                                                    : std::string();
   config.io_board_name = kSimBoardName;
   config.io_board_path = kSimBoardPath;
   if (const Expected<void> ready = prepareKit(*kit, o.hdt_path, o.corrected_drive, config);
@@ -224,9 +255,9 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   session.child.env = {{"ROBOT_KIT_DIR", kit->root()},
                        {kConfigEnvVar, kit->configPath()},
                        {kStatusEnvVar, kit->statusPath()}};
-  session.input = o.target ? InputMode::Target : o.goal ? InputMode::Goal : InputMode::PassThrough;
+  session.input = o.target ? InputMode::Target : goal ? InputMode::Goal : InputMode::PassThrough;
   if (o.target) session.target = *o.target;
-  if (o.goal) session.goal = *o.goal;
+  if (goal) session.goal = *goal;
   session.start = config.start;
   session.heading = config.heading;
   session.watchdog_seconds = o.watchdog_seconds;
@@ -239,17 +270,21 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   summary.seed = config.seed;
   summary.io = config.io_version;
   summary.cells_reachable = reachable;
-  if (o.goal) summary.target_cell = *o.goal, summary.target_reached = summary.final_cell == *o.goal;
+  if (goal) summary.target_cell = *goal, summary.target_reached = summary.final_cell == *goal;
+  summary.goal = goal;
   summary.result =
       runResult(RunFacts{summary.abort_tag, summary.exit_status, summary.collisions,
                          checkReportWalls(maze, config.start, config.heading, outcome.output).ok,
                          summary.target_reached});
 
   bool output_lost = outcome.output_lost || outcome.error_lost || status.trace_lost.load() != 0;
-  if (!o.svg_path.empty() && !writePicture(config, o.svg_path, outcome, status, io)) {
+  summary.wall_seconds = elapsed();
+  if (!o.svg_path.empty() && !writePicture(config, mazeName(o, maze), o.svg_path, summary, io)) {
     output_lost = true;
   }
-  summary.wall_seconds = elapsed();
+  if (!o.html_path.empty() && !writeReplay(config, mazeName(o, maze), o.html_path, summary, io)) {
+    output_lost = true;
+  }
   return finish(summary, output_lost, o.summary_path, io);
 }
 

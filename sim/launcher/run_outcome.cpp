@@ -1,5 +1,9 @@
 #include "sim/launcher/run_outcome.h"
 
+#include <algorithm>
+
+#include "sim/report/program_report.h"
+
 namespace sim {
 
 int exitStatusFor(const SessionOutcome& outcome, AbortCode machine_abort) {
@@ -19,6 +23,21 @@ int exitStatusFor(const SessionOutcome& outcome, AbortCode machine_abort) {
   return outcome.exit->signalled ? 128 + outcome.exit->signal : outcome.exit->code;
 }
 
+std::vector<PhaseSpan> phasesOf(const RunStatus& status) {
+  const double end = status.simSeconds();
+  const uint64_t explore2 = status.explore2_from_ns.load();
+  const uint64_t route = status.route_from_ns.load();
+  auto at = [](uint64_t ns) { return static_cast<double>(ns) * 1e-9; };
+  std::vector<PhaseSpan> phases;
+  // A route that began with no second exploration seen (a program whose first one never
+  // came back) follows the first directly.
+  const double first_to = explore2 != 0 ? at(explore2) : route != 0 ? at(route) : end;
+  phases.push_back({"explore-1", 0.0, first_to});
+  if (explore2 != 0) phases.push_back({"explore-2", at(explore2), route != 0 ? at(route) : end});
+  if (route != 0) phases.push_back({"route", at(route), end});
+  return phases;
+}
+
 RunSummary summarize(const SessionOutcome& outcome, const RunStatus& status, int exit_status) {
   RunSummary s;
   s.cells_visited = status.visitedCount();
@@ -32,6 +51,18 @@ RunSummary summarize(const SessionOutcome& outcome, const RunStatus& status, int
   s.target_reached = s.target_cell.has_value() && *s.target_cell == s.final_cell;
   s.motor_left = status.motor_left.load();
   s.motor_right = status.motor_right.load();
+  s.phases = phasesOf(status);
+  const int contacts = std::min<int>(s.collisions, RunStatus::kContactsKept);
+  for (int i = 0; i < contacts; ++i) {
+    const RunStatus::Contact& c = status.contacts[i];
+    s.contacts.push_back({static_cast<double>(c.t_ns.load()) * 1e-9,
+                          {c.cell_x.load(), c.cell_y.load()},
+                          static_cast<double>(c.x_mm.load()),
+                          static_cast<double>(c.y_mm.load())});
+  }
+  const ProgramReport report = parseProgramReport(outcome.output);
+  if (report.has_moves && report.moves_complete)
+    s.route_moves = static_cast<int>(report.moves.size());
 
   const auto machine_abort = static_cast<AbortCode>(status.abort_code.load());
   switch (outcome.cut) {

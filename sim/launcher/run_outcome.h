@@ -12,6 +12,9 @@ namespace sim {
 // (or the machine reported that it did).
 int exitStatusFor(const SessionOutcome& outcome, AbortCode machine_abort);
 
+// The phases the status block says began, each to the next one's start or the run's end.
+std::vector<PhaseSpan> phasesOf(const RunStatus& status);
+
 // Fills the figures the session and the status block know.
 RunSummary summarize(const SessionOutcome& outcome, const RunStatus& status, int exit_status);
 

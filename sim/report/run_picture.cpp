@@ -1,25 +1,147 @@
 #include "sim/report/run_picture.h"
 
 #include <algorithm>
-#include <cmath>
 #include <fstream>
-#include <numbers>
+#include <map>
+#include <set>
+#include <tuple>
 
-#include "sim/report/maze_svg.h"
-#include "sim/run/trace_writer.h"
+#include "sim/report/odometry_on_truth.h"
+#include "sim/run/trace_reader.h"
+#include "sim/world/flood_fill.h"
 
 namespace sim {
 
 namespace {
 
-std::vector<Vec2> pointsOf(const std::vector<PathPoint>& path) {
-  std::vector<Vec2> points;
-  points.reserve(path.size());
-  for (const PathPoint& p : path) points.push_back({p.x_mm, p.y_mm});
-  return points;
+// One name per physical edge: the south or west side of some cell.
+using EdgeKey = std::tuple<int, int, bool>;
+
+EdgeKey edgeOf(CellSide w) {
+  if (w.side == Side::North || w.side == Side::East) {
+    w.cell = neighbour(w.cell, w.side);
+    w.side = opposite(w.side);
+  }
+  return {w.cell.x, w.cell.y, w.side == Side::West};
+}
+
+void extend(std::vector<Polyline>& lines, bool start_new, Vec2 point) {
+  if (start_new || lines.empty()) lines.emplace_back();
+  lines.back().push_back(point);
 }
 
 }  // namespace
+
+TracedRun readTracedRun(const std::string& trace_path, Side start_heading) {
+  TracedRun t;
+  OdometryOnTruth odometry(start_heading);
+  std::optional<bool> on_route;
+  std::map<EdgeKey, CellSide> walls;
+  std::set<Cell> cells;
+  // A trace cut short holds what it holds: that is drawn all the same.
+  (void)readTrace(trace_path, [&](const TraceRow& r) {
+    const Vec2 at{r.true_x_mm, r.true_y_mm};
+    const bool route = r.phase == RunPhase::Route;
+    if (on_route != route) {
+      // A new stretch begins where the last one ended.
+      if (on_route) (*on_route ? t.route : t.exploration).back().push_back(at);
+      extend(route ? t.route : t.exploration, true, at);
+      on_route = route;
+    } else {
+      extend(route ? t.route : t.exploration, false, at);
+    }
+    const OdometryOnTruth::Placed believed = odometry.place(r);
+    extend(t.odometry, believed.anchored, believed.at_mm);
+    if (r.event == TraceEvent::Settle) t.odometry_anchored_on_settles = true;
+    if (r.event == TraceEvent::Collision) t.collisions.push_back(at);
+    if (r.event == TraceEvent::Wall && r.at && r.side && r.value) {
+      const CellSide w{*r.at, *r.side};
+      if (*r.value != 0) {
+        walls[edgeOf(w)] = w;
+      } else {
+        walls.erase(edgeOf(w));
+      }
+    }
+    cells.insert(r.program_cell);
+    t.end = at;
+    t.end_heading_deg = r.true_heading_deg;
+  });
+  for (const auto& [key, w] : walls) t.recorded_walls.push_back(w);
+  t.program_cells.assign(cells.begin(), cells.end());
+  // A stretch of one point draws nothing.
+  std::erase_if(t.odometry, [](const Polyline& p) { return p.size() < 2; });
+  return t;
+}
+
+WallComparison compareWalls(const Maze& maze, const std::vector<CellSide>& recorded,
+                            const std::vector<Cell>& program_cells) {
+  WallComparison out;
+  std::set<EdgeKey> seen;
+  for (const CellSide& w : recorded) {
+    seen.insert(edgeOf(w));
+    (maze.wall(w.cell, w.side) ? out.agreed : out.phantom).push_back(w);
+  }
+  std::set<EdgeKey> said;
+  for (Cell c : program_cells) {
+    if (!maze.contains(c)) continue;
+    for (Side side : kSides) {
+      const EdgeKey key = edgeOf({c, side});
+      if (maze.wall(c, side) && !seen.contains(key) && said.insert(key).second) {
+        out.missed.push_back({c, side});
+      }
+    }
+  }
+  return out;
+}
+
+std::pair<Cell, Cell> activeArea(const Maze& maze, Cell start, const std::vector<Cell>& also) {
+  Cell from = start, to = start;
+  auto take = [&](Cell c) {
+    if (!maze.contains(c)) return;
+    from = {std::min(from.x, c.x), std::min(from.y, c.y)};
+    to = {std::max(to.x, c.x), std::max(to.y, c.y)};
+  };
+  const FloodFill fill(maze, start);
+  for (Cell c : fill.cells()) take(c);
+  for (Cell c : also) take(c);
+  return {from, to};
+}
+
+std::string renderRunPicture(const RunPicture& p) {
+  const TracedRun& t = p.traced;
+  MazePicture picture;
+  picture.cell_pitch_mm = p.cell_pitch_mm;
+  std::vector<Cell> also = t.program_cells;
+  if (p.goal) also.push_back(*p.goal);
+  std::tie(picture.area_from, picture.area_to) = activeArea(p.maze, p.start, also);
+  const WallComparison walls = compareWalls(p.maze, t.recorded_walls, t.program_cells);
+  picture.agreed_walls = walls.agreed;
+  picture.phantom_walls = walls.phantom;
+  picture.missed_walls = walls.missed;
+  picture.exploration = t.exploration;
+  picture.route = t.route;
+  picture.odometry = t.odometry;
+  picture.odometry_label =
+      t.odometry_anchored_on_settles
+          ? "odometry (what the program believed), restarted where the robot was put on the grid"
+          : "odometry (what the program believed), from the start";
+  picture.collisions_mm = t.collisions;
+  picture.end_mm = t.end;
+  picture.end_heading_deg = t.end_heading_deg;
+  picture.start = p.start;
+  picture.goal = p.goal;
+  picture.caption = p.caption;
+  picture.title = p.caption.empty() ? "maze-sim run" : p.caption.front();
+  return renderSvg(p.maze, picture);
+}
+
+Expected<void> writeRunPicture(const RunPicture& p, const std::string& path) {
+  std::ofstream out(path, std::ios::trunc);
+  out << renderRunPicture(p);
+  out.close();
+  if (!out) return Error{"cannot write the picture " + path};
+  return {};
+}
 
 std::vector<CellSide> recordedWallsInTrueFrame(const WallDrawing& drawing,
                                                const ProgramFrame& frame) {
@@ -28,60 +150,6 @@ std::vector<CellSide> recordedWallsInTrueFrame(const WallDrawing& drawing,
     out.push_back({frame.toTrue({w.x, w.y}), frame.toTrueSide(w.side)});
   }
   return out;
-}
-
-void readPathsFromTrace(const std::string& trace_path, RunPicture& picture) {
-  std::ifstream in(trace_path);
-  std::string line;
-  bool have_origin = false;
-  double origin_x = 0, origin_y = 0, origin_rad = 0;
-  while (std::getline(in, line)) {
-    const auto s = parseTraceSampleLine(line);
-    if (!s) continue;
-    if (!have_origin) {
-      have_origin = true;
-      origin_x = s->true_x_mm;
-      origin_y = s->true_y_mm;
-      // North is 90 degrees counter-clockwise from east; each compass step turns 90 clockwise.
-      origin_rad = (90.0 - 90.0 * static_cast<int>(picture.heading)) * std::numbers::pi / 180.0;
-    }
-    picture.true_path.push_back({s->true_x_mm, s->true_y_mm});
-    // Odometry x runs along the start heading, y to its left.
-    const double c = std::cos(origin_rad), sn = std::sin(origin_rad);
-    picture.odometry_path.push_back({origin_x + c * s->odo_x_mm - sn * s->odo_y_mm,
-                                     origin_y + sn * s->odo_x_mm + c * s->odo_y_mm});
-  }
-}
-
-Expected<void> writeRunPicture(const RunPicture& p, const std::string& path) {
-  MazePicture picture;
-  picture.cell_pitch_mm = p.cell_pitch_mm;
-  if (!p.recorded_walls.empty()) {
-    // The recorded walls may reach one cell beyond the true maze; the grid covers them all.
-    int x0 = p.recorded_walls.front().cell.x, x1 = x0;
-    int y0 = p.recorded_walls.front().cell.y, y1 = y0;
-    for (const CellSide& w : p.recorded_walls) {
-      x0 = std::min(x0, w.cell.x), x1 = std::max(x1, w.cell.x);
-      y0 = std::min(y0, w.cell.y), y1 = std::max(y1, w.cell.y);
-    }
-    WallGrid grid(x1 - x0 + 1, y1 - y0 + 1);
-    for (const CellSide& w : p.recorded_walls) {
-      grid.setWall({w.cell.x - x0, w.cell.y - y0}, w.side, true);
-    }
-    picture.recorded = grid;
-    picture.recorded_origin = {x0, y0};
-  }
-  picture.true_path_mm = pointsOf(p.true_path);
-  picture.odometry_path_mm = pointsOf(p.odometry_path);
-  picture.start = p.start;
-  picture.target = p.target;
-  picture.title = "maze-sim run";
-
-  std::ofstream out(path, std::ios::trunc);
-  out << renderSvg(p.maze, picture);
-  out.close();
-  if (!out) return Error{"cannot write the picture " + path};
-  return {};
 }
 
 }  // namespace sim

@@ -39,6 +39,17 @@ std::string summaryText(const RunSummary& s) {
   j["aborted"] = s.aborted ? nlohmann::json(*s.aborted) : nlohmann::json(nullptr);
   j["motors_at_end"] = {s.motor_left, s.motor_right};
   j["result"] = s.result;
+  j["goal"] = s.goal ? nlohmann::json{s.goal->x, s.goal->y} : nlohmann::json(nullptr);
+  j["phases"] = nlohmann::json::array();
+  for (const PhaseSpan& p : s.phases) {
+    j["phases"].push_back({{"name", p.name}, {"from_s", p.from_s}, {"to_s", p.to_s}});
+  }
+  j["route_moves"] = s.route_moves ? nlohmann::json(*s.route_moves) : nlohmann::json(nullptr);
+  j["collisions_at"] = nlohmann::json::array();
+  for (const ContactAt& c : s.contacts) {
+    j["collisions_at"].push_back(
+        {{"t_s", c.t_s}, {"cell", {c.cell.x, c.cell.y}}, {"x_mm", c.x_mm}, {"y_mm", c.y_mm}});
+  }
   return j.dump(2) + "\n";
 }
 

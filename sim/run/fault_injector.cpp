@@ -121,10 +121,12 @@ void FaultInjector::runEvents(int64_t t_ns) {
     if (!s.started && t_ns >= s.start_ns) {
       s.started = true;
       start(s);
+      if (observer_) observer_(s.fault, false, t_ns);
     }
     if (s.started && !s.ended && s.end_ns >= 0 && t_ns >= s.end_ns) {
       s.ended = true;
       targets_.line->setPresent(targets_.board_path, true);
+      if (observer_) observer_(s.fault, true, t_ns);
     }
   }
 }

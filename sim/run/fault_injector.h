@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,6 +39,10 @@ class FaultInjector : public TimedEvents {
   static Expected<std::unique_ptr<FaultInjector>> create(std::vector<Fault> faults,
                                                          uint64_t run_seed, FaultTargets targets);
 
+  // Told of each fault as it starts and, for a gone board, as it ends.
+  using Observer = std::function<void(const Fault& fault, bool ended, int64_t t_ns)>;
+  void observe(Observer observer) { observer_ = std::move(observer); }
+
   // Starts the faults due now and registers the rest on `clock`, which the injector must
   // outlive.
   void arm(VirtualClock& clock);
@@ -61,6 +66,7 @@ class FaultInjector : public TimedEvents {
   std::vector<Scheduled> faults_;
   uint64_t run_seed_;
   FaultTargets targets_;
+  Observer observer_;
 };
 
 }  // namespace sim

@@ -77,6 +77,15 @@ Expected<RunStatusMap> RunStatusMap::create(const std::string& path, Cell start)
   s->finished.store(0);
   s->trace_lost.store(0);
   for (auto& word : s->visited) word.store(0);
+  s->explore2_from_ns.store(0);
+  s->route_from_ns.store(0);
+  for (auto& c : s->contacts) {
+    c.t_ns.store(0);
+    c.x_mm.store(0);
+    c.y_mm.store(0);
+    c.cell_x.store(0);
+    c.cell_y.store(0);
+  }
   s->markVisited(start);
   s->layout_version.store(RunStatus::kLayoutVersion);
   s->magic.store(RunStatus::kMagic);

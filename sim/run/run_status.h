@@ -37,6 +37,17 @@ struct RunStatus {
   std::atomic<uint32_t> finished;               // 1 once the machine has written its last figures
   std::atomic<uint32_t> trace_lost;             // 1 when the trace could not be written in full
   std::atomic<uint32_t> visited[kBitmapWords];  // bit of cell (x, y) at x * kBitmapSide + y
+  // Simulated time the second exploration and the route began at; 0 until they begin (the
+  // first exploration begins at 0, and nothing else can).
+  std::atomic<uint64_t> explore2_from_ns;
+  std::atomic<uint64_t> route_from_ns;
+  // The first contacts: when, and where the body's centre was (true frame, millimetres).
+  static constexpr int kContactsKept = 32;
+  struct Contact {
+    std::atomic<uint64_t> t_ns;
+    std::atomic<int32_t> x_mm, y_mm, cell_x, cell_y;
+  };
+  Contact contacts[kContactsKept];
 
   void markVisited(Cell c);
   bool isVisited(Cell c) const;

@@ -21,6 +21,13 @@ std::optional<int> stopSignalFromName(const std::string& name) {
   return std::nullopt;
 }
 
+std::string stopSignalName(int number) {
+  if (number == SIGINT) return "INT";
+  if (number == SIGTERM) return "TERM";
+  if (number == SIGHUP) return "HUP";
+  return std::to_string(number);
+}
+
 namespace {
 
 std::vector<std::string> faultSpecs(const std::vector<Fault>& faults) {
@@ -42,6 +49,7 @@ nlohmann::json toJson(const RunConfig& c) {
       {"seed", c.seed},
       {"start_delay_s", c.start_delay_s},
       {"trace", c.trace_path},
+      {"trace_every_ms", c.trace_every_ms},
       {"max_sim_seconds", c.max_sim_seconds},
       {"paced", c.paced_factor},
       {"io_board", {{"name", c.io_board_name}, {"path", c.io_board_path}}},
@@ -106,6 +114,10 @@ RunConfig fromJson(const nlohmann::json& j) {
     throw std::invalid_argument("start_delay_s is out of range");
   }
   r.trace_path = j.at("trace").get<std::string>();
+  r.trace_every_ms = integerField<int>(j.at("trace_every_ms"), "trace_every_ms");
+  if (r.trace_every_ms < 10 || r.trace_every_ms % 10 != 0) {
+    throw std::invalid_argument("trace_every_ms is not a positive multiple of 10");
+  }
   r.max_sim_seconds = j.at("max_sim_seconds").get<double>();
   if (!(r.max_sim_seconds > 0)) throw std::invalid_argument("max_sim_seconds is not positive");
   r.paced_factor = j.at("paced").get<double>();

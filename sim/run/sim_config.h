@@ -45,7 +45,8 @@ struct RunConfig {
   // Simulated time before the program starts, the robot standing switched on meanwhile. It
   // moves the program's timeline against the world's integration grid.
   double start_delay_s = 0;
-  std::string trace_path;  // empty: no trace
+  std::string trace_path;   // empty: no trace; ending in ".gz": compressed
+  int trace_every_ms = 10;  // the trace's sample period, a multiple of 10; events always
   double max_sim_seconds = kDefaultMaxSimSeconds;
   // 0: flat out; otherwise simulated time runs this many times wall time.
   double paced_factor = 0.0;
@@ -62,6 +63,8 @@ struct RunConfig {
 
 // SIGINT, SIGTERM or SIGHUP from "INT", "TERM" or "HUP"; nothing for any other name.
 std::optional<int> stopSignalFromName(const std::string& name);
+// The short name of a stop signal, "INT", "TERM" or "HUP"; the number for any other.
+std::string stopSignalName(int number);
 
 // The configuration's file form, a JSON document, and the configuration it holds. A field
 // missing or out of range is an error that names it.

@@ -18,10 +18,12 @@ MachineConfig machineConfigFor(const RunConfig& config) {
 
 }  // namespace
 
-SimulatedRobot::SimulatedRobot(const RunConfig& config)
+SimulatedRobot::SimulatedRobot(const RunConfig& config, bool tapped_steps)
     : world_(config.maze, config.robot, StartPose{config.start, config.heading}, config.seed),
       harness_(world_),
-      machine_(harness_, machineConfigFor(config)) {
+      tap_(harness_, world_),
+      machine_(tapped_steps ? static_cast<Physics&>(tap_) : world_, tap_,
+               machineConfigFor(config)) {
   // The IO board's readings do not time out; a profile for it has no rate.
   if (const double rate = config.robot.noise.range_timeout_rate;
       rate > 0 && config.io_version == 8) {
@@ -34,10 +36,15 @@ SimulatedRobot::SimulatedRobot(const RunConfig& config)
   if (config.io_version != 7) return;
   board_path_ = config.io_board_path;
   board_wiring_ = std::make_unique<IoBoardWorld>(
-      harness_, config.robot.noise.range_sd_mm, RandomStream(config.seed, Stream::BoardRangeNoise));
+      tap_, config.robot.noise.range_sd_mm, RandomStream(config.seed, Stream::BoardRangeNoise));
   board_ = std::make_unique<IoBoard>();
   board_->wire(*board_wiring_);
   machine_.attachSerialDevice(board_path_, *board_);
+}
+
+std::optional<int> SimulatedRobot::lastReading(RangeSensor sensor) const {
+  if (board_wiring_) return board_wiring_->lastReading(static_cast<int>(sensor) + 1);
+  return machine_.tof(sensor).lastRangingMm();
 }
 
 FaultTargets SimulatedRobot::faultTargets() {

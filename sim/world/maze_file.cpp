@@ -23,7 +23,7 @@ bool holdsControlBytes(const std::vector<uint8_t>& bytes) {
 }
 }  // namespace
 
-Expected<Maze> readMazeFile(const std::string& path) {
+Expected<Maze> readMazeFile(const std::string& path, MazeFileFormat* format) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return Error{path + ": is a directory"};
   std::ifstream in(path, std::ios::binary);
@@ -39,18 +39,28 @@ Expected<Maze> readMazeFile(const std::string& path) {
   if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
     return Error{path + ": cannot read"};
   }
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string formats = "; " + std::string(kMazeFormatsRead);
   if (!looksBinary(bytes) && holdsControlBytes(bytes)) {
     return Error{path + ": " + std::to_string(bytes.size()) +
                  " bytes of binary data: a binary maze has 256 bytes (16 x 16 cells) or 1024 "
-                 "(32 x 32); the other format read is the contest text drawing (posts 'o', "
-                 "walls \"---\" and '|')"};
+                 "(32 x 32)" +
+                 formats};
   }
-  if (!looksBinary(bytes)) {
-    return parseMazeText(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+  // Numbers and white space alone are never a binary maze, whose first cell has walls.
+  const MazeFileFormat read = looksNum(text)       ? MazeFileFormat::Num
+                              : looksBinary(bytes) ? MazeFileFormat::Binary
+                                                   : MazeFileFormat::Text;
+  if (format != nullptr) *format = read;
+  Expected<Maze> maze = read == MazeFileFormat::Num      ? parseMazeNum(text, path)
+                        : read == MazeFileFormat::Binary ? parseMazeBinary(bytes)
+                                                         : parseMazeText(text, path);
+  if (!maze) {
+    // The binary reader does not name the file; the others do.
+    const std::string what =
+        maze.message().starts_with(path) ? maze.message() : path + ": " + maze.message();
+    return Error{what + formats};
   }
-  Expected<Maze> maze = parseMazeBinary(bytes);
-  if (!maze) return Error{path + ": " + maze.message()};
   return maze;
 }
 

@@ -1,10 +1,12 @@
 // A malformed maze file ends the run before the program starts, with exit status 65, the
-// file, line and column in the message, and a summary all the same.
+// file, line and column in the message, the formats a maze file may have, and a summary
+// all the same.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
+#include "sim/world/maze_files.h"
 #include "tests/e2e/maze_sim_run.h"
 
 namespace e2e {
@@ -31,7 +33,9 @@ TEST_P(MalformedMaze, EndsWithStatus65AndSaysWhere) {
   EXPECT_EQ(run.exit_status, 65) << run.err;
   EXPECT_EQ(run.out, "");
   const std::string where = file + ":" + std::to_string(c.line) + ":" + std::to_string(c.column);
-  EXPECT_NE(run.err.find("maze-sim: malformed maze file " + where + ": " + c.why + "\n"),
+  // The fault, then the formats a maze file may have.
+  EXPECT_NE(run.err.find("maze-sim: malformed maze file " + where + ": " + c.why + "; " +
+                         std::string(sim::kMazeFormatsRead) + "\n"),
             std::string::npos)
       << run.err;
   EXPECT_NE(lastLine(run.err).find("aborted=malformed_maze"), std::string::npos) << run.err;

@@ -94,6 +94,27 @@ SimRun runMazeSim(const std::vector<std::string>& args, const std::string& tag, 
   return run;
 }
 
+std::vector<sim::TraceRow> traceRows(const std::string& trace) {
+  std::vector<sim::TraceRow> rows;
+  std::istringstream in(trace);
+  std::string line;
+  if (!std::getline(in, line)) return rows;
+  const auto columns = sim::TraceColumns::fromHeader(line);
+  if (!columns) {
+    ADD_FAILURE() << columns.message();
+    return rows;
+  }
+  while (std::getline(in, line)) {
+    auto row = columns->parse(line);
+    if (!row) {
+      ADD_FAILURE() << "trace line " << rows.size() + 2 << ": " << row.message();
+      return rows;
+    }
+    rows.push_back(std::move(*row));
+  }
+  return rows;
+}
+
 std::string dataFile(const std::string& name) {
   return std::string(E2E_DATA_DIR) + "/" + name;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/run/trace_format.h"
+
 namespace e2e {
 
 struct SimRun {
@@ -24,6 +26,9 @@ SimRun runMazeSim(const std::vector<std::string>& args, const std::string& tag,
 // A file of the running test's own folder, and one written there with `content`.
 std::string testFile(const std::string& name);
 std::string writeTestFile(const std::string& name, const std::string& content);
+
+// The rows of a trace's text; a row that does not read fails the test.
+std::vector<sim::TraceRow> traceRows(const std::string& trace);
 
 // Standard error's last line, the launcher's figures, without its newline.
 std::string lastLine(const std::string& text);

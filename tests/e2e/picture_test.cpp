@@ -1,8 +1,10 @@
-// The picture of a run: well-formed SVG holding the true walls, the walls the program
-// recorded, the true and the odometry path, start and target. Read as XML, not as pixels.
+// The picture of a run: well-formed SVG holding the true walls, the program's walls against
+// them, the paths of each phase and the odometry, start, goal, collisions, the end, a
+// caption and a legend; a training maze drawn alone. Read as XML, not as pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -22,6 +24,7 @@ struct Element {
   std::string name;
   std::map<std::string, std::string> attrs;
   std::vector<Element> children;
+  std::string text;  // its own text, entities decoded
 };
 
 // Just enough XML for the picture: elements, quoted attributes, text, comments and the
@@ -52,8 +55,11 @@ class XmlReader {
     }
     while (true) {
       while (at_ < s_.size() && s_[at_] != '<') {
-        if (s_[at_] == '&' && !entity()) return false;
-        ++at_;
+        if (s_[at_] == '&') {
+          if (!entity(e.text)) return false;
+          continue;
+        }
+        e.text += s_[at_++];
       }
       if (s_.compare(at_, 4, "<!--") == 0) {
         if (!comment()) return false;
@@ -90,11 +96,22 @@ class XmlReader {
     at_ = end + 1;
     return out.find('<') == std::string::npos;
   }
-  bool entity() {
+  bool entity(std::string& text) {
     const size_t end = s_.find(';', at_);
     if (end == std::string::npos) return false;
     const std::string e = s_.substr(at_, end - at_ + 1);
-    return e == "&amp;" || e == "&lt;" || e == "&gt;" || e == "&quot;" || e == "&apos;";
+    static const std::map<std::string, std::string> named = {
+        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}};
+    if (const auto it = named.find(e); it != named.end()) {
+      text += it->second;
+    } else if (e.size() > 3 && e[1] == '#' &&
+               e.find_first_not_of("0123456789", 2) == e.size() - 1) {
+      text += static_cast<char>(std::stoi(e.substr(2)));
+    } else {
+      return false;
+    }
+    at_ = end + 1;
+    return true;
   }
   bool comment() {
     const size_t end = s_.find("-->", at_ + 4);
@@ -189,68 +206,140 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-std::optional<Element> pictureOf(const std::vector<std::string>& args, int exit_status,
-                                 const std::string& tag) {
+void findAllByClass(const Element& e, const std::string& cls, std::vector<const Element*>& out) {
+  const auto it = e.attrs.find("class");
+  if (it != e.attrs.end() && it->second == cls) out.push_back(&e);
+  for (const Element& child : e.children) findAllByClass(child, cls, out);
+}
+
+std::vector<const Element*> allByClass(const Element& root, const std::string& cls) {
+  std::vector<const Element*> out;
+  findAllByClass(root, cls, out);
+  return out;
+}
+
+// The text of every <text> element below `e`, in order.
+std::string textOf(const Element& e) {
+  std::string out = e.text;
+  for (const Element& child : e.children) out += textOf(child) + "\n";
+  return out;
+}
+
+struct Picture {
+  std::optional<Element> root;
+  SimRun run;
+};
+
+Picture pictureOf(const std::vector<std::string>& args, int exit_status, const std::string& tag) {
   const std::string svg = testFile(tag + ".svg");
   std::vector<std::string> with_svg = args;
   with_svg.insert(with_svg.end(), {"--svg", svg});
-  const SimRun run = runMazeSim(with_svg, tag);
-  EXPECT_EQ(run.exit_status, exit_status) << run.err;
+  Picture p;
+  p.run = runMazeSim(with_svg, tag);
+  EXPECT_EQ(p.run.exit_status, exit_status) << p.run.err;
   const std::string text = readFile(svg);
-  std::optional<Element> root = XmlReader(text).document();
-  EXPECT_TRUE(root.has_value()) << "not well-formed:\n" << text.substr(0, 500);
-  return root;
+  p.root = XmlReader(text).document();
+  EXPECT_TRUE(p.root.has_value()) << "not well-formed:\n" << text.substr(0, 500);
+  return p;
 }
 
-TEST(RunPicture, ShowsTheMazeTheRecordedWallsAndBothPaths) {
+std::set<Segment> segmentsOf(const Element& root, const std::string& cls) {
+  const Element* g = findByClass(root, cls);
+  return g == nullptr ? std::set<Segment>() : segments(*g);
+}
+
+TEST(RunPicture, ShowsTheMazeTheProgramsWallsAndThePathsOfEachPhase) {
   const std::string maze_file = dataFile("hook-3x3.txt");
   const sim::Expected<sim::Maze> maze = sim::readMazeFile(maze_file);
   ASSERT_TRUE(maze) << maze.message();
-  const auto root = pictureOf({"--maze", maze_file, "--goal", "2,2"}, 0, "run");
-  ASSERT_TRUE(root.has_value());
-  EXPECT_EQ(root->name, "svg");
-  EXPECT_EQ(root->attrs.at("xmlns"), "http://www.w3.org/2000/svg");
+  const Picture p = pictureOf({"--maze", maze_file, "--goal", "2,2"}, 0, "run");
+  ASSERT_TRUE(p.root.has_value());
+  const Element& root = *p.root;
+  EXPECT_EQ(root.name, "svg");
+  EXPECT_EQ(root.attrs.at("xmlns"), "http://www.w3.org/2000/svg");
 
-  const Element* true_walls = findByClass(*root, "true-walls");
-  const Element* recorded = findByClass(*root, "recorded-walls");
-  ASSERT_TRUE(true_walls && recorded);
-  EXPECT_EQ(static_cast<int>(segments(*true_walls).size()), wallEdges(*maze));
-  // Every cell was explored, so the program recorded exactly the true walls.
-  EXPECT_EQ(segments(*recorded), segments(*true_walls));
+  const std::set<Segment> true_walls = segmentsOf(root, "true-walls");
+  EXPECT_EQ(static_cast<int>(true_walls.size()), wallEdges(*maze));
+  // Every cell was explored and the ideal robot never lost its place: the program's walls
+  // are the true walls, none missed, none where there is none.
+  EXPECT_EQ(segmentsOf(root, "recorded-walls"), true_walls);
+  EXPECT_TRUE(segmentsOf(root, "missed-walls").empty());
+  EXPECT_TRUE(segmentsOf(root, "phantom-walls").empty());
 
-  const Element* start = findByClass(*root, "start");
-  const Element* target = findByClass(*root, "target");
-  const Element* true_path = findByClass(*root, "true-path");
-  const Element* odometry = findByClass(*root, "odometry-path");
-  ASSERT_TRUE(start && target && true_path && odometry);
-  const auto path = points(*true_path);
-  ASSERT_GE(path.size(), 2u);
-  EXPECT_NEAR(path.front().first, number(*start, "cx"), 0.5);
-  EXPECT_NEAR(path.front().second, number(*start, "cy"), 0.5);
-  // The path ends inside the target's square.
-  const double tx = number(*target, "x"), ty = number(*target, "y");
-  EXPECT_GE(path.back().first, tx);
-  EXPECT_LE(path.back().first, tx + number(*target, "width"));
-  EXPECT_GE(path.back().second, ty);
-  EXPECT_LE(path.back().second, ty + number(*target, "height"));
-  const auto odo = points(*odometry);
-  ASSERT_GE(odo.size(), 2u);
-  EXPECT_NEAR(odo.front().first, path.front().first, 0.5);
-  EXPECT_NEAR(odo.front().second, path.front().second, 0.5);
+  const Element* start = findByClass(root, "start");
+  const Element* goal = findByClass(root, "goal");
+  const auto exploring = allByClass(root, "exploration-path");
+  const auto route = allByClass(root, "route-path");
+  const auto odometry = allByClass(root, "odometry-path");
+  ASSERT_TRUE(start && goal && !exploring.empty() && !route.empty() && !odometry.empty());
+  const auto first = points(*exploring.front());
+  EXPECT_NEAR(first.front().first, number(*start, "cx"), 0.5);
+  EXPECT_NEAR(first.front().second, number(*start, "cy"), 0.5);
+  EXPECT_NEAR(points(*odometry.front()).front().first, first.front().first, 0.5);
+  // The route ends inside the goal's square.
+  const auto last = points(*route.back()).back();
+  const double gx = number(*goal, "x"), gy = number(*goal, "y");
+  EXPECT_GE(last.first, gx);
+  EXPECT_LE(last.first, gx + number(*goal, "width"));
+  EXPECT_GE(last.second, gy);
+  EXPECT_LE(last.second, gy + number(*goal, "height"));
+  EXPECT_EQ(allByClass(root, "end").size(), 1u);
+  EXPECT_TRUE(allByClass(root, "collision").empty());
+
+  const std::string caption = textOf(*findByClass(root, "caption"));
+  EXPECT_NE(caption.find("hook-3x3.txt, seed 1, robot ideal-io8, IO 8"), std::string::npos) << caption;
+  EXPECT_NE(caption.find("reached the goal 2,2"), std::string::npos) << caption;
+  const std::string legend = textOf(*findByClass(root, "legend"));
+  for (const char* key : {"true wall", "wall the program recorded", "path exploring",
+                          "path on the route", "restarted where the robot was put on the grid",
+                          "start", "goal", "where it ended"}) {
+    EXPECT_NE(legend.find(key), std::string::npos) << key << " in " << legend;
+  }
 }
 
-TEST(RunPicture, IsWrittenForARunCutShortWithoutRecordedWalls) {
-  const auto root = pictureOf({"--goal", "5,5", "--max-sim-seconds", "5"}, 75, "cut");
-  ASSERT_TRUE(root.has_value());
-  const Element* true_walls = findByClass(*root, "true-walls");
-  ASSERT_NE(true_walls, nullptr);
-  EXPECT_EQ(static_cast<int>(segments(*true_walls).size()), wallEdges(sim::builtinMaze()));
-  // The program never printed its report, so nothing recorded is drawn.
-  const Element* recorded = findByClass(*root, "recorded-walls");
-  EXPECT_TRUE(recorded == nullptr || segments(*recorded).empty());
-  const Element* true_path = findByClass(*root, "true-path");
-  ASSERT_NE(true_path, nullptr);
-  EXPECT_GE(points(*true_path).size(), 2u);
+TEST(RunPicture, ShowsThePartialMapOfARunCutShort) {
+  const Picture p = pictureOf({"--goal", "5,5", "--max-sim-seconds", "20"}, 75, "cut");
+  ASSERT_TRUE(p.root.has_value());
+  const Element& root = *p.root;
+  EXPECT_EQ(static_cast<int>(segmentsOf(root, "true-walls").size()),
+            wallEdges(sim::builtinMaze()));
+  // The walls recorded so far are drawn, all true; the start cell's south wall, which only
+  // the second exploration senses, is not recorded yet.
+  const std::set<Segment> recorded = segmentsOf(root, "recorded-walls");
+  EXPECT_FALSE(recorded.empty());
+  EXPECT_TRUE(segmentsOf(root, "phantom-walls").empty());
+  EXPECT_FALSE(segmentsOf(root, "missed-walls").empty());
+  for (const Segment& s : recorded) EXPECT_TRUE(segmentsOf(root, "true-walls").contains(s));
+  EXPECT_TRUE(allByClass(root, "route-path").empty());
+  const std::string caption = textOf(*findByClass(root, "caption"));
+  EXPECT_NE(caption.find("cut short at the simulated-time cap (exit 75)"), std::string::npos)
+      << caption;
+}
+
+TEST(RunPicture, MarksEveryCollisionAndTheRealisticRobotsOdometryFromTheStart) {
+  const Picture p =
+      pictureOf({"--robot", "realistic", "--seed", "2", "--goal", "3,3"}, 3, "collided");
+  ASSERT_TRUE(p.root.has_value());
+  EXPECT_EQ(static_cast<int>(allByClass(*p.root, "collision").size()),
+            p.run.summary["collisions"].get<int>());
+  EXPECT_GE(allByClass(*p.root, "collision").size(), 1u);
+  // No settles: one stretch of odometry.
+  EXPECT_EQ(allByClass(*p.root, "odometry-path").size(), 1u);
+  const std::string legend = textOf(*findByClass(*p.root, "legend"));
+  EXPECT_NE(legend.find("believed), from the start"), std::string::npos) << legend;
+  EXPECT_NE(legend.find("collision"), std::string::npos) << legend;
+}
+
+TEST(RunPicture, DrawsATrainingMazeAlone) {
+  const std::string maze = sharedMaze("training-10x5-test1.txt");
+  if (!std::filesystem::exists(maze)) GTEST_SKIP() << "no contest maze at " << maze;
+  const Picture p = pictureOf({"--maze", maze, "--goal", "9,4"}, 0, "training");
+  ASSERT_TRUE(p.root.has_value());
+  // Ten columns and five rows of coordinates, not the sixteen of the file's grid.
+  const Element* axes = findByClass(*p.root, "axes");
+  ASSERT_NE(axes, nullptr);
+  EXPECT_EQ(axes->children.size(), 15u);
+  EXPECT_EQ(textOf(*axes).find("10\n"), std::string::npos);
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ TEST(SimulatedTimeCap, CutsTheRunShortWithStatus75) {
   EXPECT_NE(run.err.find("simulated-time cap"), std::string::npos) << run.err;
   EXPECT_NE(lastLine(run.err).find(" aborted=sim_time_cap"), std::string::npos) << run.err;
   // The trace was kept up to the cut.
-  EXPECT_NE(run.trace.find("\n4.990\t"), std::string::npos);
+  EXPECT_NE(run.trace.find("\n4.990000,,"), std::string::npos);
 }
 
 }  // namespace

@@ -16,13 +16,14 @@ struct Answer {
   std::string out;
 };
 
-Answer goalOf(const std::string& drawing) {
+Answer goalOf(const std::string& drawing, const std::string& option = "") {
   const auto path =
       std::filesystem::temp_directory_path() / ("maze_goal_" + std::to_string(getpid()) + ".txt");
   std::ofstream(path, std::ios::binary) << drawing;
   Answer a;
-  FILE* p =
-      popen((std::string(MAZE_GOAL_PATH) + " " + path.string() + " 2>/dev/null").c_str(), "r");
+  FILE* p = popen(
+      (std::string(MAZE_GOAL_PATH) + " " + option + " " + path.string() + " 2>/dev/null").c_str(),
+      "r");
   char buf[64];
   while (size_t n = fread(buf, 1, sizeof buf, p)) a.out.append(buf, n);
   const int rc = pclose(p);
@@ -76,6 +77,21 @@ TEST(MazeGoal, TakesTheNearestMarkElseTheFarthestCell) {
     EXPECT_EQ(a.status, 0) << c.name;
     EXPECT_EQ(a.out, c.goal) << c.name;
   }
+}
+
+TEST(MazeGoal, DescribesTheMazeAndWhereItsGoalCameFrom) {
+  const char* marked =
+      "o---o---o---o\n"
+      "| G         |\n"
+      "o   o---o   o\n"
+      "|           |\n"
+      "o---o---o---o\n";
+  EXPECT_EQ(goalOf(marked, "--describe").out, "3x2 0,1 named\n");
+  const char* unmarked =
+      "o---o---o\n"
+      "|       |\n"
+      "o---o---o\n";
+  EXPECT_EQ(goalOf(unmarked, "--describe").out, "2x1 1,0 farthest\n");
 }
 
 TEST(MazeGoal, RefusesAFileWithoutAMaze) {

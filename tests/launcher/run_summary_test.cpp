@@ -70,7 +70,8 @@ TEST(Summary, HoldsExactlyTheAgreedFields) {
   EXPECT_EQ(keys, (std::set<std::string>{"seed", "io", "cells_reachable", "cells_visited", "moves",
                                          "collisions", "sim_seconds", "wall_seconds", "exit_status",
                                          "final_cell", "target_cell", "target_reached", "aborted",
-                                         "motors_at_end", "result"}));
+                                         "motors_at_end", "result", "goal", "phases", "route_moves",
+                                         "collisions_at"}));
   for (const char* k :
        {"seed", "io", "cells_reachable", "cells_visited", "moves", "collisions", "exit_status"}) {
     EXPECT_TRUE(j[k].is_number_integer()) << k;
@@ -83,6 +84,22 @@ TEST(Summary, HoldsExactlyTheAgreedFields) {
   EXPECT_EQ(j["target_cell"], nlohmann::json({3, 2}));
   EXPECT_EQ(j["target_reached"], true);
   EXPECT_TRUE(j["aborted"].is_null());
+  EXPECT_TRUE(j["goal"].is_null());
+  EXPECT_TRUE(j["route_moves"].is_null());
+  EXPECT_EQ(j["phases"], nlohmann::json::array());
+  EXPECT_EQ(j["collisions_at"], nlohmann::json::array());
+
+  s.goal = Cell{3, 2};
+  s.route_moves = 9;
+  s.phases = {{"explore-1", 0, 300.5}, {"route", 300.5, 812.5}};
+  s.contacts = {{12.25, {1, 0}, 270, 95.5}};
+  const nlohmann::json full = nlohmann::json::parse(summaryText(s));
+  EXPECT_EQ(full["goal"], nlohmann::json({3, 2}));
+  EXPECT_EQ(full["route_moves"], 9);
+  EXPECT_EQ(full["phases"], nlohmann::json::parse(R"([{"name": "explore-1", "from_s": 0.0,
+      "to_s": 300.5}, {"name": "route", "from_s": 300.5, "to_s": 812.5}])"));
+  EXPECT_EQ(full["collisions_at"], nlohmann::json::parse(R"([{"t_s": 12.25, "cell": [1, 0],
+      "x_mm": 270.0, "y_mm": 95.5}])"));
 
   s.target_cell.reset();
   s.target_reached = false;
@@ -122,6 +139,15 @@ TEST(Summary, StatusLineIsOneLineOfKeyValuePairs) {
   EXPECT_NE(line.find("aborted=sim_time_cap\n"), std::string::npos);
 }
 
+void expectPhases(const std::vector<PhaseSpan>& got, const std::vector<PhaseSpan>& expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].name, expected[i].name);
+    EXPECT_NEAR(got[i].from_s, expected[i].from_s, 1e-9) << got[i].name;
+    EXPECT_NEAR(got[i].to_s, expected[i].to_s, 1e-9) << got[i].name;
+  }
+}
+
 TEST(Summary, TakesTheMachinesFigures) {
   auto kit_status = std::make_unique<RunStatus>();
   RunStatus& st = *kit_status;
@@ -135,10 +161,27 @@ TEST(Summary, TakesTheMachinesFigures) {
   st.markVisited({0, 0});
   st.markVisited({1, 0});
   st.markVisited({1, 1});
+  st.explore2_from_ns.store(60'000'000'000);
+  st.route_from_ns.store(61'500'000'000);
+  st.contacts[0].t_ns.store(12'345'000'000);
+  st.contacts[0].x_mm.store(270);
+  st.contacts[0].y_mm.store(96);
+  st.contacts[0].cell_x.store(1);
+  st.contacts[1].t_ns.store(20'000'000'000);
+  st.contacts[2].t_ns.store(30'000'000'000);  // beyond the count: not a contact of this run
   SessionOutcome o = exitedWith(0);
   o.target_cell = Cell{1, 1};
   o.wall_seconds = 0.5;
+  o.output = "移动指令打印：\n3 3 0 \n\n";
   const RunSummary s = summarize(o, st, 0);
+  expectPhases(s.phases, {{"explore-1", 0, 60}, {"explore-2", 60, 61.5}, {"route", 61.5, 90}});
+  EXPECT_EQ(s.route_moves, 3);
+  ASSERT_EQ(s.contacts.size(), 2u);
+  EXPECT_NEAR(s.contacts[0].t_s, 12.345, 1e-9);
+  EXPECT_EQ(s.contacts[0].cell, (Cell{1, 0}));
+  EXPECT_EQ(s.contacts[0].x_mm, 270);
+  EXPECT_EQ(s.contacts[0].y_mm, 96);
+  EXPECT_DOUBLE_EQ(s.contacts[1].t_s, 20);
   EXPECT_EQ(s.cells_visited, 3);
   EXPECT_EQ(s.moves, 12);
   EXPECT_EQ(s.collisions, 2);
@@ -149,7 +192,13 @@ TEST(Summary, TakesTheMachinesFigures) {
 
   st.abort_code.store(static_cast<uint32_t>(AbortCode::SimTimeCap));
   o.target_cell = Cell{0, 1};
+  // A run cut short in its first exploration; a move list cut short is no route.
+  st.explore2_from_ns.store(0);
+  st.route_from_ns.store(0);
+  o.output = "移动指令打印：\n3 3 0";
   const RunSummary capped = summarize(o, st, 75);
+  expectPhases(capped.phases, {{"explore-1", 0, 90}});
+  EXPECT_FALSE(capped.route_moves);
   EXPECT_FALSE(capped.target_reached);
   EXPECT_TRUE(capped.aborted);
   EXPECT_EQ(capped.abort_tag, "sim_time_cap");

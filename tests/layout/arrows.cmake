@@ -6,14 +6,15 @@
 # robot-check (tools/robot_check/) stands where the program does: on the robot layer and the
 # platform's headers; its tests link it with the simulator's back-end and machine.
 #
-# One documented exception: sim/run/program_pose_probe.cpp reads the program's odometry pose
-# for the trace (robot/8-vomega.h); it is the only file of sim/ that includes the program.
+# One documented exception: sim/run/program_pose_probe.cpp reads, for the trace, the program's
+# odometry pose (robot/8-vomega.h) and the maze solver's cell, heading, target, recorded walls
+# and constants (maze/maze_parameter.h); it is the only file of sim/ that includes the program.
 #   cmake -DROOT=<source tree> -P arrows.cmake
 
 # The launcher reads what is typed for the program by the program's own target rules, which
 # live in one maze/ header for both.
 # The headers of sim/run/ that form the run configuration both sides of a run share.
-set(run_config "sim/run/sim_config.h|sim/run/fault_spec.h|sim/run/run_status.h|sim/run/trace_writer.h")
+set(run_config "sim/run/sim_config.h|sim/run/fault_spec.h|sim/run/run_status.h|sim/run/trace_format.h|sim/run/trace_reader.h|sim/run/trace_writer.h")
 
 # folder (a path prefix, most specific first) and the include prefixes it may use
 set(rules
@@ -25,7 +26,7 @@ set(rules
   "sim/core/=sim/core/"
   "sim/devices/=sim/core/|sim/devices/"
   "sim/world/=sim/core/|sim/world/"
-  "sim/run/program_pose_probe.cpp=sim/run/|robot/8-vomega.h"
+  "sim/run/program_pose_probe.cpp=sim/run/|robot/8-vomega.h|maze/maze_parameter.h"
   "sim/run/=sim/core/|sim/devices/|sim/world/|sim/run/"
   "sim/report/=sim/core/|sim/world/|sim/report/|${run_config}"
   "sim/launcher/=sim/core/|sim/world/|sim/report/|sim/launcher/|${run_config}|maze/maze_target_rules.h"

@@ -10,6 +10,7 @@
 #include "sim/world/builtin_maze.h"
 #include "sim/world/flood_fill.h"
 #include "sim/world/maze_files.h"
+#include "sim/world/maze_generator.h"
 
 namespace sim {
 namespace {
@@ -238,8 +239,8 @@ TEST(MazeFile, PicksTheFormatBySizeAndFirstByteAndNamesTheFile) {
            // Binary data of another size is named as such, with the sizes and formats read.
            Case{"short binary", short_binary,
                 short_binary + ": 100 bytes of binary data: a binary maze has 256 bytes (16 x 16 "
-                               "cells) or 1024 (32 x 32); the other format read is the contest "
-                               "text drawing"},
+                               "cells) or 1024 (32 x 32); maze files are read as a contest text "
+                               "drawing"},
            Case{"text of another size", text_of_another_size,
                 text_of_another_size + ":1:1: expected a post"},
            Case{"no file", missing, missing + ": cannot open: "},
@@ -251,6 +252,72 @@ TEST(MazeFile, PicksTheFormatBySizeAndFirstByteAndNamesTheFile) {
   }
   const std::vector<uint8_t> hundred(100, 0x0f);
   EXPECT_EQ(parseMazeBinary(hundred).message(), "a binary maze has 256 or 1024 bytes, not 100");
+  fs::remove_all(dir);
+}
+
+// kSmall as .num lines, out of order, with the wall between (1, 1) and (2, 1) told by one
+// side only.
+constexpr const char* kSmallNum =
+    "2 1 1 1 0 1\n"
+    "0 0 0 1 1 1\n"
+    "\n"
+    "1 1 1 0 0 0\n"
+    "0 1 1 0 0 1\n"
+    "2 0 0 1 1 0\r\n"
+    "1 0 0 0 1 1\n";
+
+TEST(MazeNum, ReadsEveryCellsFlagsInAnyOrder) {
+  const Expected<Maze> maze = parseMazeNum(kSmallNum);
+  ASSERT_TRUE(maze) << maze.message();
+  EXPECT_EQ(maze->walls(), parsed(kSmall).walls());
+  EXPECT_TRUE(maze->goalMarks().empty());
+  // What it writes it reads back, for a maze of any shape.
+  const Maze generated = *generateMaze(7, 4, 9);
+  const Expected<Maze> back = parseMazeNum(formatMazeNum(generated));
+  ASSERT_TRUE(back) << back.message();
+  EXPECT_EQ(back->walls(), generated.walls());
+}
+
+TEST(MazeNum, SaysWhichLineIsWrong) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"0 0 1 1 1\n", "f.num:1: expected six numbers 'x y N E S W', found 5 words"},
+      {"0 0 1 1 1 1\n1 0 1 x 1 1\n", "f.num:2: 'x' is not a whole number"},
+      {"0 0 1 1 1 2\n", "f.num:1: a wall flag is 0 or 1, not 2"},
+      {"0 -1 1 1 1 1\n", "f.num:1: cell (0, -1) lies outside 0 to 255"},
+      {"0 256 1 1 1 1\n", "f.num:1: cell (0, 256) lies outside 0 to 255"},
+      {"0 0 1 1 1 1\n0 0 1 1 1 1\n", "f.num:1: cell (0, 0) is given twice"},
+      {"0 0 1 1 1 1\n1 1 1 1 1 1\n", "f.num:1: cell (0, 1) of the 2 x 2 maze is missing"},
+      {"\n\n", "f.num:1: empty maze file"},
+  };
+  for (const Case& c : cases) {
+    const Expected<Maze> maze = parseMazeNum(c.text, "f.num");
+    ASSERT_FALSE(maze) << c.text;
+    EXPECT_EQ(maze.message(), c.message) << c.text;
+  }
+}
+
+TEST(MazeFile, ReadsNumFilesAndListsTheFormatsWhenAFileHoldsNoMaze) {
+  const fs::path dir = fs::temp_directory_path() / ("world_num_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return (dir / name).string();
+  };
+  EXPECT_EQ(read(write("small.num", kSmallNum)).walls(), parsed(kSmall).walls());
+  // The format is told by the content, not the name.
+  EXPECT_EQ(read(write("small.txt", kSmallNum)).walls(), parsed(kSmall).walls());
+  const std::string formats = "; " + std::string(kMazeFormatsRead);
+  for (const std::string& bad : {write("bad.num", "0 0 1\n"), write("bad.txt", "o---x\n"),
+                                 write("short.maz", std::string(100, '\x0f'))}) {
+    const Expected<Maze> maze = readMazeFile(bad);
+    ASSERT_FALSE(maze) << bad;
+    EXPECT_EQ(maze.message().rfind(bad + ":", 0), 0u) << maze.message();
+    EXPECT_TRUE(maze.message().ends_with(formats)) << maze.message();
+  }
   fs::remove_all(dir);
 }
 

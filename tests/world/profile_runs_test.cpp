@@ -24,12 +24,18 @@ TEST(ProfileRuns, AStartDelayShiftsTheRunAndNothingElse) {
   // Whole milliseconds keep the program's phase against the world's 1 ms grid.
   EXPECT_EQ(later.out, now.out);
   EXPECT_NEAR(simSeconds(later) - simSeconds(now), 0.5, 1e-3);
-  // The robot stands, motors off, until the program starts (trace line: time, pose,
-  // odometry, then the two motor duties).
-  const size_t at = later.trace.find("\n0.490\t");
-  ASSERT_NE(at, std::string::npos);
-  const std::string line = later.trace.substr(at + 1, later.trace.find('\n', at + 1) - at - 1);
-  EXPECT_NE(line.find("\t0\t0\t0\t0\t0\t"), std::string::npos) << line;
+  // The robot stands, motors off and its odometry not yet started, until the program starts.
+  bool seen = false;
+  for (const TraceRow& r : e2e::traceRows(later.trace)) {
+    if (r.event != TraceEvent::Sample || r.time_ns != 490'000'000) continue;
+    seen = true;
+    EXPECT_EQ(r.motor_left, 0);
+    EXPECT_EQ(r.motor_right, 0);
+    EXPECT_EQ(r.odo_x_mm, 0);
+    EXPECT_EQ(r.odo_heading_deg, 0);
+    EXPECT_FALSE(r.front_read_mm);  // no ranging yet
+  }
+  EXPECT_TRUE(seen);
 }
 
 TEST(ProfileRuns, TheBusyWaitRoundIsTheProfiles) {
