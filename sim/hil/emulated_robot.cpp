@@ -94,6 +94,8 @@ class EmulatedRobot::LockedBoard : public SerialDevice {
     board_.hostSent(byte, t_ns);
   }
   std::optional<int64_t> nextByteTime() const override {
+    // The serving thread asks this first, and names itself for whoever looks at the process.
+    std::call_once(named_, [] { pthread_setname_np(pthread_self(), "hil-board"); });
     std::lock_guard<std::mutex> lock(robot_.mutex_);
     return board_.nextByteTime();
   }
@@ -113,6 +115,7 @@ class EmulatedRobot::LockedBoard : public SerialDevice {
  private:
   EmulatedRobot& robot_;
   SerialDevice& board_;
+  mutable std::once_flag named_;
 };
 
 EmulatedRobot& EmulatedRobot::start(const RunConfig& config, const EmulationSettings& settings) {
@@ -193,6 +196,7 @@ void EmulatedRobot::worldLoop() {
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  pthread_setname_np(pthread_self(), "hil-world");
   int64_t next = realTimeNow();
   while (!parked_.load()) {
     next += kWorldPeriodNs;

@@ -109,22 +109,33 @@ std::optional<LineRecord> RobotBinaryJob::record() const {
   return std::move(*r);
 }
 
-bool RobotBinaryJob::waitUntilDriving(double seconds) {
+template <typename Ready>
+bool RobotBinaryJob::waitFor(double seconds, Ready ready) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < give_up) {
     if (pid_ <= 0 || waitpid(pid_, nullptr, WNOHANG) != 0) return false;
     if (const std::optional<LineRecord> r = record()) {
       robot_pid_ = r->pid;
       origin_ns_ = r->clock_origin_ns;
-      const std::map<int, int> now = levelsAt(*r, INT64_MAX);
-      for (int line : kMotorLines) {
-        auto it = now.find(line);
-        if (it != now.end() && it->second == 1) return true;
-      }
+      if (ready(*r)) return true;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   return false;
+}
+
+bool RobotBinaryJob::waitUntilSwitchedOn(double seconds) {
+  return waitFor(seconds, [](const LineRecord&) { return true; });
+}
+
+bool RobotBinaryJob::waitUntilDriving(double seconds) {
+  return waitFor(seconds, [](const LineRecord& r) {
+    const std::map<int, int> now = levelsAt(r, INT64_MAX);
+    return std::any_of(std::begin(kMotorLines), std::end(kMotorLines), [&](int line) {
+      auto it = now.find(line);
+      return it != now.end() && it->second == 1;
+    });
+  });
 }
 
 int64_t RobotBinaryJob::robotNow() const {

@@ -45,8 +45,13 @@ class RobotBinaryJob {
 
   // The line record as far as it is written; nothing before its header is.
   std::optional<sim::hil::LineRecord> record() const;
+  // Waits until the robot is switched on (its record has begun); false when the job ended
+  // first or `seconds` passed.
+  bool waitUntilSwitchedOn(double seconds);
   // Waits until a motor line is high; false when the job ended first or `seconds` passed.
   bool waitUntilDriving(double seconds);
+  // The robot binary's process, once switched on.
+  long robotPid() const { return robot_pid_; }
   // Sends `sig` to the robot binary's process; returns the robot's time it was sent at.
   int64_t signalRobot(int sig);
   // Waits until the robot binary's process is stopped (job control); false after `seconds`.
@@ -58,6 +63,10 @@ class RobotBinaryJob {
   JobResult finish(double timeout_seconds);
 
  private:
+  // Waits until `ready` holds of the record; false when the job ended first or after `seconds`.
+  template <typename Ready>
+  bool waitFor(double seconds, Ready ready);
+
   std::string dir_;
   pid_t pid_ = -1;
   long robot_pid_ = 0;

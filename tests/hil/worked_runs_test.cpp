@@ -1,6 +1,7 @@
 // The shipped robot binary, unchanged, on the emulated kernel devices in real time: the 2 x 2
 // example job prints the program's known report on both robots, drives without touching a
-// wall to its target, and on the direct-wired robot leaves a record of every motor line.
+// wall to its target, and on the direct-wired robot leaves a record of every motor line. Under
+// qemu-user too (scripts/cross), with the cross tree's own robot binary and library.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,23 +11,11 @@
 namespace hil_test {
 namespace {
 
-// A whole job is real time on a real robot's timing; under qemu-user the program's threads
-// run late by milliseconds (the PWM phases stretch by up to 5 ms, against 0.1 ms natively),
-// so the ideal robot's moves there are not the robot's (docs/robot-binary.md).
-void skipUnderEmulation() {
-  if (const char* qemu = underEmulation()) {
-    GTEST_SKIP() << "under " << qemu
-                 << " the robot binary's PWM threads run late by milliseconds, so whole jobs in "
-                    "real time lose their cells now and then; they run natively";
-  }
-}
-
 const std::string kKnownReport = readFile(std::string(HIL_DATA_DIR) + "/open-2x2-target-2-1.out");
 
 class RobotBinaryWorkedRun : public testing::TestWithParam<int> {};
 
 TEST_P(RobotBinaryWorkedRun, PrintsTheKnownReportAndReachesTheTargetWithoutCollision) {
-  skipUnderEmulation();
   const int io = GetParam();
   ASSERT_FALSE(kKnownReport.empty());
   RobotBinaryJob job(
@@ -43,6 +32,15 @@ TEST_P(RobotBinaryWorkedRun, PrintsTheKnownReportAndReachesTheTargetWithoutColli
   EXPECT_EQ(run.summary["final_cell"], (std::vector<int>{1, 0}));
   EXPECT_EQ(run.summary["target_reached"], true);
   EXPECT_EQ(run.summary["result"], "success");
+  // The phases, seen without the program's state: the second exploration from the start
+  // cell is short beside the first, and the route follows the prompt.
+  const auto& phases = run.summary["phases"];
+  ASSERT_EQ(phases.size(), 3u) << phases.dump();
+  EXPECT_EQ(phases[1]["name"], "explore-2");
+  EXPECT_LT(phases[1]["to_s"].get<double>() - phases[1]["from_s"].get<double>(),
+            phases[0]["to_s"].get<double>() - phases[0]["from_s"].get<double>())
+      << phases.dump();
+  EXPECT_EQ(phases[2]["name"], "route");
   // Real time: the summary's simulated seconds are the robot's wall-clock seconds.
   EXPECT_NEAR(run.summary["sim_seconds"].get<double>(), run.summary["wall_seconds"].get<double>(),
               1.0);
@@ -56,6 +54,13 @@ TEST_P(RobotBinaryWorkedRun, PrintsTheKnownReportAndReachesTheTargetWithoutColli
   const MotorLines lines(run.lines);
   ASSERT_TRUE(lines.exitTime().has_value()) << "no exit row: the process did not end by exit()";
   if (io == 8) {
+    // The PWM threads that could not have their real-time priority say so once for all.
+    size_t said = 0;
+    for (size_t at = run.err.find("softPwm: real-time priority"); at != std::string::npos;
+         at = run.err.find("softPwm: real-time priority", at + 1)) {
+      ++said;
+    }
+    EXPECT_LE(said, 1u) << run.err;
     // Every motor line claimed, driven, and low before the process ended.
     EXPECT_TRUE(lines.allClaimed());
     EXPECT_GT(lines.rises(), 100);
