@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 using sim::hil::LineWaveform;
@@ -26,6 +29,10 @@ struct DutyCase {
   int percent;
 };
 
+void PrintTo(const DutyCase& c, std::ostream* os) {
+  *os << c.high_ms << " ms high";
+}
+
 class SteadyPwm : public testing::TestWithParam<DutyCase> {};
 
 TEST_P(SteadyPwm, ShowsItsDutyAtEveryPhaseOfThePeriod) {
@@ -38,7 +45,10 @@ TEST_P(SteadyPwm, ShowsItsDutyAtEveryPhaseOfThePeriod) {
 
 INSTANTIATE_TEST_SUITE_P(, SteadyPwm,
                          testing::Values(DutyCase{2.0, 20}, DutyCase{1.8, 18}, DutyCase{5.0, 50},
-                                         DutyCase{9.9, 99}, DutyCase{0.1, 1}));
+                                         DutyCase{9.9, 99}, DutyCase{0.1, 1}),
+                         [](const auto& info) {
+                           return "Duty" + std::to_string(info.param.percent);
+                         });
 
 TEST(LineWaveform, ALineHighThroughoutIsFullDutyAndALineNeverSetIsNone) {
   LineWaveform high;
