@@ -64,6 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalEnding{"ABRT", SIGABRT, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// maze-sim --signal reaches the robot binary as a signal from outside, at the robot's time.
+TEST(RobotBinaryEndings, AStopSignalTheLauncherRaisesEndsTheJobWithTheMotorLinesLow) {
+  std::vector<std::string> args = twoByTwoJob();
+  args.insert(args.end(), {"--signal", "TERM@2"});
+  RobotBinaryJob job(robotProgram(), args, "launcher-signal");
+  const JobResult run = job.finish(60);
+  EXPECT_EQ(run.exit_status, 128 + SIGTERM) << run.err;
+  const MotorLines lines(run.lines);
+  EXPECT_GT(lines.rises(), 0);
+  EXPECT_TRUE(lines.allLowAtEnd());
+  EXPECT_LE(lines.lowForGoodFrom(2'000'000'000) - 2'000'000'000, kMotorOffBoundNs);
+}
+
 // The program's own bound: a turn that never reaches its count ends the job with status 2.
 TEST(RobotBinaryEndings, AStalledTurnEndsByItsBoundWithTheMotorLinesLow) {
   std::vector<std::string> args = twoByTwoJob();

@@ -52,6 +52,9 @@ TEST(RobotBinaryLibraryThreads, BlockEverySignalTheProgramHandles) {
     ASSERT_TRUE(threads.count(ours)) << "no thread " << ours;
     for (int sig :
          {SIGALRM, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGSEGV, SIGABRT}) {
+      // qemu-user never blocks SIGSEGV in its own thread, which is what /proc shows there; the
+      // program's mask for the thread is qemu's own business.
+      if (sig == SIGSEGV && underEmulation() != nullptr) continue;
       EXPECT_NE(threads[ours] & (uint64_t{1} << (sig - 1)), 0u) << ours << " takes signal " << sig;
     }
   }
