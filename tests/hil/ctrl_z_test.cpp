@@ -47,6 +47,7 @@ TEST(RobotBinaryEndings, CtrlZHoldsEveryMotorLineLowUntilTheJobGoesOn) {
   // Natively the job holds its cells through the stop, and ends as it would have.
   if (underEmulation() == nullptr) {
     EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.out, knownTwoByTwoReport());
   }
   EXPECT_TRUE(lines.allLowAtEnd());
 }

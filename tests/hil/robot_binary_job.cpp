@@ -267,6 +267,10 @@ std::string robotCheckProgram() {
   return ROBOT_CHECK_PATH;
 }
 
+std::string knownTwoByTwoReport() {
+  return readFile(std::string(HIL_DATA_DIR) + "/open-2x2-target-2-1.out");
+}
+
 std::string e2eData(const std::string& name) {
   return std::string(E2E_DATA_DIR) + "/" + name;
 }

@@ -101,6 +101,9 @@ void reportMotorOff(const std::string& ending, double ms,
 // The robot binaries of this build tree.
 std::string robotProgram();
 std::string robotCheckProgram();
+// What the program prints for the 2 x 2 example driven to its target 2,1 (the worked-run
+// tests' report).
+std::string knownTwoByTwoReport();
 // A fixture of tests/data/e2e.
 std::string e2eData(const std::string& name);
 std::string readFile(const std::string& path);

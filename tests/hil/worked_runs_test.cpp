@@ -11,20 +11,19 @@
 namespace hil_test {
 namespace {
 
-const std::string kKnownReport = readFile(std::string(HIL_DATA_DIR) + "/open-2x2-target-2-1.out");
-
 class RobotBinaryWorkedRun : public testing::TestWithParam<int> {};
 
 TEST_P(RobotBinaryWorkedRun, PrintsTheKnownReportAndReachesTheTargetWithoutCollision) {
   const int io = GetParam();
-  ASSERT_FALSE(kKnownReport.empty());
+  const std::string known = knownTwoByTwoReport();
+  ASSERT_FALSE(known.empty());
   RobotBinaryJob job(
       robotProgram(),
       {"--maze", e2eData("open-2x2.txt"), "--target", "2,1", "--io", std::to_string(io)},
       "io" + std::to_string(io), /*picture=*/true);
   const JobResult run = job.finish(240);
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out, kKnownReport);
+  EXPECT_EQ(run.out, known);
   ASSERT_TRUE(run.summary.is_object()) << run.err;
   EXPECT_EQ(run.summary["io"], io);
   EXPECT_EQ(run.summary["collisions"], 0);
