@@ -1,6 +1,6 @@
 // The drive controller on the simulated direct-wired robot (and on the IO board's counts):
-// worked values, the pose update and its threshold, manoeuvres, the description file's
-// lines.
+// worked values, the speed loop period by period, the pose update and its threshold,
+// manoeuvres, the description file's lines.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,6 +96,149 @@ TEST_F(Controller, SixteenTicksInAnActivePeriodAreNinetyNineMillimetresPerSecond
   VWGetSpeed(v, omega);
   EXPECT_EQ(v, 99);
   EXPECT_EQ(omega, 0);
+}
+
+// ---- The speed loop, period by period ----------------------------------------------------
+// Each row: the desired wheel speeds the period finds (ticks per period), the pulses each
+// wheel turned since the previous period, then the motor commands the period sends and the
+// pose it leaves. Worked out by hand from the period's formulas, in float where they say
+// float: measured speed = the wheel's own count difference; increment = round(Kp (e - e1) +
+// Ki (e + e1) / 2 + Kd (e - 2 e1 + e2)); coupling c = round(Kx ((eL + eL1) - (eR + eR1)))
+// added to the left command and taken from the right; then the limits, which the next
+// period builds on. The pose moves every period (threshold 0) along the heading it had
+// before the period's turn.
+struct SpeedRow {
+  float desired_l, desired_r;
+  int turned_l, turned_r;  // pulses, in the direction the wheel is asked to turn
+  int motor_l, motor_r;
+  int x, y, phi;
+};
+
+TEST_F(Controller, SpeedLoopWorkedPeriodByPeriod) {
+  start("VOMEGA 400 300 200 150 10 0 0\n");  // Kp 0.4, Ki 0.3, Kd 0.2, Kx 0.15
+  const SpeedRow rows[] = {
+      {10.0f, 14.0f, 6, 9, 3, 4, 5, 0, 1},  // starting: errors 4 and 5
+      {10.0f, 14.0f, 11, 16, 1, 1, 13, 0, 3},
+      {10.0f, 14.0f, 9, 13, 3, 4, 20, 1, 5},
+      // The right wheel reverses: the board is cleared, the period's pulses are lost, the
+      // right wheel's error is its whole desired speed and the coupling pulls them apart.
+      {12.0f, -8.0f, 8, 3, 14, -6, 20, 1, 5},
+      {12.0f, -8.0f, 12, 7, 9, -4, 21, 1, -3},
+      {300.0f, -8.0f, 2, 9, 100, -49, 19, 1, -7},  // the left at its limit
+      {300.0f, -8.0f, 40, 9, 100, -100, 29, 0, -26},
+      {0.0f, -8.0f, 5, 9, 0, -100, 28, 0, -32},  // a wheel asked to stand gets nothing
+      {0.5f, -0.5f, 30, 30, 23, -68, 28, 0, -55},
+      {0.5f, -0.5f, 30, 30, 1, -47, 28, 0, -79},  // never driven against its direction
+  };
+  VWActive = 1;
+  for (const SpeedRow& r : rows) {
+    SCOPED_TRACE(testing::Message() << "desired " << r.desired_l << " " << r.desired_r);
+    v_des_L = r.desired_l;
+    v_des_R = r.desired_r;
+    turn(r.desired_l < 0 ? -r.turned_l : r.turned_l, r.desired_r < 0 ? -r.turned_r : r.turned_r);
+    stdoutOf(period);
+    EXPECT_EQ(world().netDuty(Wheel::Left), r.motor_l);
+    EXPECT_EQ(world().netDuty(Wheel::Right), r.motor_r);
+    EXPECT_EQ(pose(), (std::vector<int>{r.x, r.y, r.phi}));
+  }
+}
+
+TEST_F(Controller, DesiredSpeedsTakeEachWheelsOwnTicksAndTheTurnAgainstTheLeft) {
+  start("ENCODER 1 2000\nENCODER 2 1500\nDRIVE 80 0 0 0\nVOMEGA 100 20 1 20 20 20 0\n");
+  VWSetSpeed(150, 45);
+  EXPECT_FLOAT_EQ(v_des_L.load(), 11.858408f);
+  EXPECT_FLOAT_EQ(v_des_R.load(), 13.606194f);
+}
+
+// ---- The pose -------------------------------------------------------------------------------
+
+TEST_F(Controller, PoseMovesAlongTheHeadingItHadBeforeTheUpdate) {
+  start(kQuiet);
+  turn(100, 200);  // 92.6 mm and 39 degrees to the left in one update
+  period();
+  EXPECT_EQ(pose(), (std::vector<int>{93, 0, 39}));
+}
+
+struct WrapCase {
+  int from;
+  int left, right;  // pulses
+  int phi;
+};
+
+void PrintTo(const WrapCase& c, std::ostream* os) {
+  *os << c.from << " by " << c.left << "/" << c.right;
+}
+
+class HeadingWrap : public Controller, public testing::WithParamInterface<WrapCase> {};
+
+TEST_P(HeadingWrap, StaysWithinAWholeTurnEitherWay) {
+  const WrapCase c = GetParam();
+  start(kQuiet);
+  MOTORDrive8(c.left < 0 ? 1 : 2, -10);  // the wheel that turns backwards
+  VWSetPosition(0, 0, c.from);
+  period();  // notices the direction and takes the pose
+  turn(c.left, c.right);
+  period();
+  EXPECT_EQ(pose()[2], c.phi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeadingWrap,
+                         testing::Values(WrapCase{350, -25, 26, 10}, WrapCase{-350, 26, -25, -10},
+                                         WrapCase{300, -25, 26, 320},
+                                         WrapCase{-300, 26, -25, -320}));
+
+// ---- Curves -------------------------------------------------------------------------------
+
+TEST_F(Controller, DriveToAnAsymmetricPointTakesTheAngleFromTheForwardOffset) {
+  start(kQuiet);
+  // 400 mm ahead, 200 mm left: a 53 degree arc of 463 mm, 4 whole seconds at 100 mm/s.
+  ASSERT_EQ(VWDrive(400, 200, 100), 0);
+  EXPECT_EQ(watch_dist.load(), 463);
+  EXPECT_FLOAT_EQ(v_des_L.load(), 14.545952f);  // 13 degrees per second
+  EXPECT_FLOAT_EQ(v_des_R.load(), 17.854048f);
+  ASSERT_EQ(VWDrive(200, 400, 100), 0);  // the mirror point: a longer, sharper arc
+  EXPECT_EQ(watch_dist.load(), 553);
+}
+
+struct CurveCase {
+  int dist, angle, speed;
+  float desired_l, desired_r;
+};
+
+void PrintTo(const CurveCase& c, std::ostream* os) {
+  *os << c.dist << " mm " << c.angle << " deg at " << c.speed;
+}
+
+class CurveDuration : public Controller, public testing::WithParamInterface<CurveCase> {};
+
+// The turning speed is the angle over the duration in whole seconds, truncated.
+TEST_P(CurveDuration, CountsWholeSecondsAndTruncatesTheTurningSpeed) {
+  const CurveCase c = GetParam();
+  start(kQuiet);
+  ASSERT_EQ(VWCurve(c.dist, c.angle, c.speed), 0);
+  EXPECT_FLOAT_EQ(v_des_L.load(), c.desired_l);
+  EXPECT_FLOAT_EQ(v_des_R.load(), c.desired_r);
+  EXPECT_EQ(watch_dist.load(), c.dist) << "kept as given, the check compares magnitudes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CurveDuration,
+    testing::Values(CurveCase{250, 90, 100, 10.474447f, 21.925556f},     // 2 s, not 2.5: 45 deg/s
+                    CurveCase{300, 200, 100, 7.8025222f, 24.597477f},    // 66.7 deg/s: 66
+                    CurveCase{-300, 90, 100, 20.017035f, 12.382965f}));  // -3 s: -30 deg/s
+
+// ---- Stopping ---------------------------------------------------------------------------------
+
+TEST_F(Controller, StopTwiceLeavesASlotTakenSinceAlone) {
+  start(kQuiet);
+  VWStop();
+  EXPECT_EQ(_timers_active.load(), 0);
+  static bool ran = false;
+  ASSERT_EQ(OSAttachTimer(1, [] { ran = true; }), 1);  // the slot the period had
+  VWStop();
+  EXPECT_EQ(_timers_active.load(), 1);
+  rig::advanceMs(2);
+  EXPECT_TRUE(ran);
 }
 
 struct ThresholdCase {
