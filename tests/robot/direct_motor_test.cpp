@@ -131,11 +131,10 @@ TEST_F(Motor8, SetUpCountsTheOutputsItCouldNotCreate) {
   sim::PwmPins& pins = machine().pwm();
   pins.setUp();
   ASSERT_EQ(pins.create(2, 0, 100, 0), 0);  // held elsewhere already
-  ASSERT_EQ(pins.create(4, 0, 100, 0), 0);
   const size_t from = pwmMark();
   MOTORInit8();
-  EXPECT_EQ(MOTORPwmMissing, 2);
-  EXPECT_EQ(pwmWrites(from), (std::vector<PwmWrite>{{1, 0}, {3, 0}}));
+  EXPECT_EQ(MOTORPwmMissing, 1);
+  EXPECT_EQ(pwmWrites(from), (std::vector<PwmWrite>{{1, 0}, {3, 0}, {4, 0}}));
 }
 
 TEST_F(Motor8, StopWritesZeroToAllPinsInOrder) {

@@ -202,6 +202,25 @@ TEST(SafeStop, SaysSoWhenTheBoardDoesNotTakeTheStop) {
       "MOTOR: Timeout1\n.*safe stop: the IO board did not take the stop command\n");
 }
 
+// On the way out the ready probe gives up after a few tries: a silent board must not hold
+// the process for the thousand tries (about a second each) of a normal command.
+TEST(SafeStop, ExitWithASilentBoardEndsSoon) {
+  useRobot(7);
+  EXPECT_EXIT(
+      {
+        static int64_t exit_at_us = 0;
+        std::atexit([] {
+          const int64_t seconds = (rig::robot().nowUs() - exit_at_us) / 1'000'000;
+          std::fprintf(stderr, "%s\n", seconds < 20 ? "ended soon" : "held on");
+        });
+        MOTORDriveRaw(1, 50);
+        rig::robot().board().setProbeAnswer(sim::ProbeAnswer::Silent);
+        exit_at_us = rig::robot().nowUs();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "ended soon\n$");
+}
+
 TEST(SafeStop, ASignalTheProcessWasStartedToIgnoreStaysIgnored) {
   useRobot(8);
   EXPECT_EXIT(

@@ -284,6 +284,26 @@ TEST(CtrlZ, AStopSignalWhileStoppedKeepsTheOutputsLowAndEndsTheRun) {
   close(child.report);
 }
 
+// A stop signal taken before Ctrl-Z (the main flow had not reached its check yet): the
+// continue must not undo the halt it made.
+TEST(CtrlZ, AStopSignalBeforeTheStopKeepsTheOutputsLowAfterTheContinue) {
+  useBackEnd(8);
+  const Child child = startChild([] {
+    driveBoth();
+    std::raise(SIGTERM);
+    std::raise(SIGTSTP);
+    OSWait(1);
+    std::exit(0);
+  });
+  ASSERT_TRUE(WIFSTOPPED(nextState(child)));
+  kill(child.pid, SIGCONT);
+  const int ended = nextState(child);
+  ASSERT_TRUE(WIFEXITED(ended)) << "status " << ended;
+  EXPECT_EQ(WEXITSTATUS(ended), 128 + SIGTERM);
+  EXPECT_EQ(reported(child, 1000ms), "halt\nhalt\n") << "never resumed";
+  close(child.report);
+}
+
 // The target prompt reads standard input: a stop and continue there must not look like its
 // end.
 TEST(CtrlZ, AReadInterruptedByTheStopGoesOnAfterIt) {

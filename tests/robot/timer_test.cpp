@@ -91,6 +91,12 @@ TEST_F(Timer, FullTableGivesSeventeenAndAttachesNothing) {
   EXPECT_TRUE(ticksOf(2).empty());
 }
 
+TEST_F(Timer, APeriodOfZeroIsNeverCalled) {
+  EXPECT_EQ(OSAttachTimer(0, first), 1);  // arms the tick: nothing was attached
+  advanceMs(3);
+  EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(Timer, PeriodZeroTakesAHandleButNeverRuns) {
   EXPECT_EQ(OSAttachTimer(0, first), 1);
   EXPECT_EQ(OSAttachTimer(3, second), 1);  // the slot is still free
@@ -168,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ElapsedCase{INT_MAX, 1, 1, INT_MIN, true},
                     ElapsedCase{INT_MAX, 1, 2, INT_MIN, true},
                     ElapsedCase{INT_MAX - 1, 2, 3, INT_MIN, false},
+                    // A period's worth of ticks across the wrap need not hold a multiple.
+                    ElapsedCase{INT_MAX - 1, 3, 3, INT_MIN + 1, false},
                     ElapsedCase{INT_MAX - 1, 5, 5, INT_MIN + 3, true}));
 
 TEST_F(Timer, CountsOnPastTheWrap) {

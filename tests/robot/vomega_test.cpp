@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "robot/psd_sensors.h"
 #include "robot/servos_and_motors.h"
 #include "robot/timer.h"
+#include "sim/core/clock_events.h"
 
 namespace {
 
@@ -129,6 +132,8 @@ TEST_F(Controller, SpeedLoopWorkedPeriodByPeriod) {
       {0.0f, -8.0f, 5, 9, 0, -100, 28, 0, -32},  // a wheel asked to stand gets nothing
       {0.5f, -0.5f, 30, 30, 23, -68, 28, 0, -55},
       {0.5f, -0.5f, 30, 30, 1, -47, 28, 0, -79},  // never driven against its direction
+      {0.5f, -0.5f, 30, 30, 1, -20, 28, 0, -103},
+      {0.5f, -0.5f, 30, 30, 1, -1, 28, 0, -126},  // either way
   };
   VWActive = 1;
   for (const SpeedRow& r : rows) {
@@ -141,6 +146,19 @@ TEST_F(Controller, SpeedLoopWorkedPeriodByPeriod) {
     EXPECT_EQ(world().netDuty(Wheel::Right), r.motor_r);
     EXPECT_EQ(pose(), (std::vector<int>{r.x, r.y, r.phi}));
   }
+}
+
+// The turning speed is counted in whole radians per second, positive to the left.
+TEST_F(Controller, TurningSpeedComesInWholeRadiansPerSecond) {
+  start(kQuiet);
+  VWSetSpeed(0, 90);
+  period();  // notices the left wheel's new direction and restarts the counts
+  turn(-16, 16);
+  period();
+  int v = 1, omega = 0;
+  VWGetSpeed(v, omega);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(omega, 115);  // 32 ticks apart: 2.19 rad/s, counted as 2
 }
 
 TEST_F(Controller, DesiredSpeedsTakeEachWheelsOwnTicksAndTheTurnAgainstTheLeft) {
@@ -347,6 +365,18 @@ TEST_F(Controller, StraightBackwardsEndsAfterThreeHundredMillimetres) {
   for (int pin = 1; pin <= 4; ++pin) EXPECT_EQ(rig::robot().duty(pin), 0) << "pin " << pin;
 }
 
+TEST_F(Controller, EachStraightRunMeasuresFromWhereItStarted) {
+  start(kQuiet);
+  world().turnWheelsFromDuty(8.0);
+  ASSERT_EQ(VWStraight(200, 100), 0);
+  VWWait();
+  const int first = pose()[0];
+  ASSERT_GE(first, 200);
+  ASSERT_EQ(VWStraight(200, 100), 0);
+  VWWait();
+  EXPECT_GE(pose()[0] - first, 195);
+}
+
 class Turn : public Controller, public testing::WithParamInterface<int> {};
 
 TEST_P(Turn, EndsAfterTheAngleInEitherSense) {
@@ -414,6 +444,24 @@ TEST_F(Controller, WithoutTheFileManoeuvresAreRefusedAndWaitReturns) {
   const int64_t before = nowUs();
   VWWait();
   EXPECT_LT(nowUs() - before, 1000) << "no 100 ms step of waiting";
+}
+
+// A manoeuvre left running when the period went has nothing to end it: the wait must not
+// wait for it.
+TEST_F(Controller, WaitAfterStopReturnsThoughAManoeuvreWasRunning) {
+  start(kQuiet);
+  ASSERT_EQ(VWStraight(300, 100), 0);
+  VWStop();
+  const int64_t before = nowUs();
+  sim::OneShotEvent cap(rig::robot().machine().clock().now() + 60'000'000'000, [] {
+    std::fputs("VWWait never returned\n", stderr);
+    std::_Exit(1);
+  });
+  rig::robot().machine().clock().addEvents(cap, sim::EventOrder::TimeCap);
+  VWWait();
+  rig::robot().machine().clock().removeEvents(cap);
+  EXPECT_LT(nowUs() - before, 1000);
+  EXPECT_EQ(VWActive.load(), 0);
 }
 
 TEST_F(Controller, AfterStopNoManoeuvreStarts) {
