@@ -168,14 +168,15 @@ TEST(TofChangeAddress, MovesEachChipWithItsOwnStopVariable) {
   second.powered = false;  // held in shutdown until the first has moved
 
   const int a = tofChangeAddress(tofInit(0x29, 1), 0x30);
-  const int64_t slept_before = bus.slept_us;
   second.powered = true;
-  const int b = tofChangeAddress(tofInit(0x29, 1), 0x39);
+  const int at_default = tofInit(0x29, 1);
+  const int64_t slept_before = bus.slept_us;
+  const int b = tofChangeAddress(at_default, 0x39);
+  EXPECT_GE(bus.slept_us - slept_before, 100) << "settles after the address write";
   ASSERT_GE(a, 0);
   ASSERT_GE(b, 0);
   EXPECT_EQ(first.address(), 0x30);
   EXPECT_EQ(second.address(), 0x39);
-  EXPECT_GE(bus.slept_us - slept_before, 100) << "settles after the address write";
 
   struct Case {
     int handle;

@@ -61,7 +61,7 @@ TEST_F(TofInit, LongRangeSetsTheChipUpForRanging) {
   EXPECT_TRUE(chip().setupProblems().empty()) << chip().setupProblems().front();
 }
 
-TEST_F(TofInit, DefaultRangeKeepsTheDefaultProfile) {
+TEST_F(TofInit, DefaultRangeReachesNoFartherThanTheDefaultProfile) {
   const int handle = tofInit(0x29, 0);
   EXPECT_FALSE(chip().longRange());
   chip().setDistance(1700);
@@ -104,12 +104,14 @@ TEST_F(TofChangeAddress, TheChipAnswersAtItsNewAddressOnly) {
   EXPECT_TRUE(chip().setupProblems().empty());
 }
 
-TEST_F(TofChangeAddress, RefusesAnAddressBeyondSevenBits) {
+TEST_F(TofChangeAddress, RefusesAnAddressBeyondSevenBitsOrZero) {
   const int handle = tofInit(0x29, 1);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(tofChangeAddress(handle, 0x130), -1);
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(chip().address(), 0x29);
+  for (int address : {0x80, 0x130, 0x00}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tofChangeAddress(handle, address), -1) << address;
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(chip().address(), 0x29);
+  }
 }
 
 TEST_F(TofReadDistance, ReadsTheRangeHighByteFirstAndClearsTheInterrupt) {
@@ -155,28 +157,39 @@ TEST_F(TofReadDistance, GivesUpAfterAbout255MsAtEachStage) {
   }
 }
 
-// A ready poll that fails on the bus is no result: the range it would read is the last
-// measurement's.
-TEST_F(TofReadDistance, AFailedReadyPollIsNotAResult) {
+// One read of a reading fails on the bus: a failed ready poll is no result (the range it
+// would read is the last measurement's), and a range that cannot be read is none either.
+TEST_F(TofReadDistance, AReadFailingOnTheBusIsNoResult) {
+  struct Case {
+    const char* what;
+    I2cKind kind;
+    int reg;
+    int result;
+  };
+  const Case cases[] = {
+      {"the first ready poll", I2cKind::ReadByteData, 0x13, 300},
+      {"the range", I2cKind::ReadWordData, 0x1E, 65535},
+  };
   const int handle = tofInit(0x29, 1);
-  chip().setDistance(200);
-  const int64_t first_call = nowNs();
-  const size_t from = mark();
-  ASSERT_EQ(tofReadDistance(handle), 200);
-  int64_t poll_ends = -1;  // the first ready poll's, from the call
-  const std::vector<sim::I2cTransfer>& log = machine().bus().transfers();
-  for (size_t i = from; i < log.size() && poll_ends < 0; ++i) {
-    if (log[i].kind == I2cKind::ReadByteData && log[i].reg == 0x13) {
-      poll_ends = log[i].t_ns - first_call;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    chip().setDistance(200);
+    const int64_t first_call = nowNs();
+    const size_t from = mark();
+    ASSERT_EQ(tofReadDistance(handle), 200);
+    int64_t read_ends = -1;  // the read's end, from the call
+    const std::vector<sim::I2cTransfer>& log = machine().bus().transfers();
+    for (size_t i = from; i < log.size() && read_ends < 0; ++i) {
+      if (log[i].kind == c.kind && log[i].reg == c.reg) read_ends = log[i].t_ns - first_call;
     }
+    ASSERT_GT(read_ends, 0);
+    // The next reading goes the same way up to there; that read fails.
+    chip().setDistance(300);
+    sim::OneShotEvent glitch(nowNs() + read_ends - 1, [] { machine().bus().failNextTransfers(1); });
+    machine().clock().addEvents(glitch, sim::EventOrder::Faults);
+    EXPECT_EQ(tofReadDistance(handle), c.result);
+    machine().clock().removeEvents(glitch);
   }
-  ASSERT_GT(poll_ends, 0);
-  // The next reading goes the same way up to there; its first ready poll fails.
-  chip().setDistance(300);
-  sim::OneShotEvent glitch(nowNs() + poll_ends - 1, [] { machine().bus().failNextTransfers(1); });
-  machine().clock().addEvents(glitch, sim::EventOrder::Faults);
-  EXPECT_EQ(tofReadDistance(handle), 300);
-  machine().clock().removeEvents(glitch);
 }
 
 }  // namespace
