@@ -264,18 +264,32 @@ TEST(CtrlZ, HoldsTheOutputsLowWhileStoppedAndTheRunGoesOnAfterIt) {
   close(child.report);
 }
 
-// The shell's kill of a stopped job sends SIGTERM, then SIGCONT.
-TEST(CtrlZ, AStopSignalWhileStoppedKeepsTheOutputsLowAndEndsTheRun) {
+// A stop signal and Ctrl-Z, in either order: the shell's kill of a stopped job sends
+// SIGTERM, then SIGCONT; a signal taken before the stop (the main flow had not reached its
+// check yet) comes first. Either way the continue must not undo the halt, and the run ends.
+struct StopAndCtrlZ {
+  const char* name;
+  bool signal_first;
+};
+
+void PrintTo(const StopAndCtrlZ& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CtrlZWithAStopSignal : public testing::TestWithParam<StopAndCtrlZ> {};
+
+TEST_P(CtrlZWithAStopSignal, KeepsTheOutputsLowAndEndsTheRun) {
   useBackEnd(8);
-  const Child child = startChild([] {
-    std::atexit(reportPins);
+  const bool signal_first = GetParam().signal_first;
+  const Child child = startChild([signal_first] {
     driveBoth();
+    if (signal_first) std::raise(SIGTERM);
     std::raise(SIGTSTP);
     OSWait(1);
     std::exit(0);
   });
   ASSERT_TRUE(WIFSTOPPED(nextState(child)));
-  kill(child.pid, SIGTERM);
+  if (!signal_first) kill(child.pid, SIGTERM);
   kill(child.pid, SIGCONT);
   const int ended = nextState(child);
   ASSERT_TRUE(WIFEXITED(ended)) << "status " << ended;
@@ -284,25 +298,10 @@ TEST(CtrlZ, AStopSignalWhileStoppedKeepsTheOutputsLowAndEndsTheRun) {
   close(child.report);
 }
 
-// A stop signal taken before Ctrl-Z (the main flow had not reached its check yet): the
-// continue must not undo the halt it made.
-TEST(CtrlZ, AStopSignalBeforeTheStopKeepsTheOutputsLowAfterTheContinue) {
-  useBackEnd(8);
-  const Child child = startChild([] {
-    driveBoth();
-    std::raise(SIGTERM);
-    std::raise(SIGTSTP);
-    OSWait(1);
-    std::exit(0);
-  });
-  ASSERT_TRUE(WIFSTOPPED(nextState(child)));
-  kill(child.pid, SIGCONT);
-  const int ended = nextState(child);
-  ASSERT_TRUE(WIFEXITED(ended)) << "status " << ended;
-  EXPECT_EQ(WEXITSTATUS(ended), 128 + SIGTERM);
-  EXPECT_EQ(reported(child, 1000ms), "halt\nhalt\n") << "never resumed";
-  close(child.report);
-}
+INSTANTIATE_TEST_SUITE_P(Orders, CtrlZWithAStopSignal,
+                         testing::Values(StopAndCtrlZ{"WhileStopped", false},
+                                         StopAndCtrlZ{"BeforeTheStop", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The target prompt reads standard input: a stop and continue there must not look like its
 // end.
