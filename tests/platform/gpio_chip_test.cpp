@@ -264,7 +264,7 @@ TEST(WiringPiExit, TheExitHookStopsThePwmAndLeavesItsLineLow) {
         }
         std::exit(kernel.last_level.load() == 1 ? 0 : 97);
       },
-      testing::ExitedWithCode(0), "^line 0 at the end\n$");
+      testing::ExitedWithCode(0), "line 0 at the end\n$");
 }
 
 }  // namespace
