@@ -30,20 +30,6 @@ constexpr struct {
 };
 constexpr int kPwmRange = 100;
 
-// Threads made while it lives start with every signal blocked, as the emulation's own must.
-class SignalsBlockedForNewThreads {
- public:
-  SignalsBlockedForNewThreads() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before_);
-  }
-  ~SignalsBlockedForNewThreads() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-
- private:
-  sigset_t before_;
-};
-
 void applyMiswiring(HarnessBackDoor& harness, const std::vector<Miswire>& mistakes) {
   for (Miswire m : mistakes) {
     switch (m) {
@@ -146,7 +132,8 @@ EmulatedRobot::EmulatedRobot(const RunConfig& config, const EmulationSettings& s
     failRunStart("cannot write the line record " + settings.line_record_path + ": " +
                  std::strerror(errno));
   }
-  SignalsBlockedForNewThreads blocked;
+  // Threads made while it holds start with every signal blocked, as the emulation's own must.
+  SignalsHeld blocked;
   if (SerialDevice* board = run_->robot().board()) {
     locked_board_ = std::make_unique<LockedBoard>(*this, *board);
     serveBoard(config.io_board_path);
