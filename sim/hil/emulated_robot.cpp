@@ -172,6 +172,8 @@ void EmulatedRobot::feedMotors(int64_t t_ns) {
 }
 
 void EmulatedRobot::catchUp() {
+  // Once the last figures are out nothing moves: a late byte of the board changes no figure.
+  if (parked_.load()) return;
   VirtualClock& clock = run_->machine().clock();
   const int64_t now = realTimeNow();
   if (now > clock.now()) clock.advanceTo(now);
@@ -233,9 +235,9 @@ void EmulatedRobot::finishAtExit() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (parked_.load()) return;
   catchUp();
+  parked_.store(true);
   run_->finish("program-ended", false);
   record_.write(LineRow{realTimeNow(), LineEvent::Exit, -1, -1});
-  parked_.store(true);
 }
 
 }  // namespace sim::hil

@@ -86,7 +86,14 @@ RobotBinaryJob::RobotBinaryJob(const std::string& program, const std::vector<std
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/err.txt").c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int rc = posix_spawn(&pid_, MAZE_SIM_PATH, &actions, nullptr, pointers.data(), environ);
+  // A job of its own, as a shell makes it: the kernel discards Ctrl-Z in a process group
+  // with no parent outside it, and the whole job can be ended at once.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  const int rc = posix_spawn(&pid_, MAZE_SIM_PATH, &actions, &attr, pointers.data(), environ);
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     ADD_FAILURE() << "cannot start maze-sim: " << std::strerror(rc);
@@ -96,7 +103,7 @@ RobotBinaryJob::RobotBinaryJob(const std::string& program, const std::vector<std
 
 RobotBinaryJob::~RobotBinaryJob() {
   if (pid_ > 0) {
-    kill(pid_, SIGKILL);
+    kill(-pid_, SIGKILL);  // maze-sim and the robot binary with it
     waitpid(pid_, nullptr, 0);
   }
   std::error_code ignored;
@@ -186,7 +193,7 @@ JobResult RobotBinaryJob::finish(double timeout_seconds) {
     }
     if (std::chrono::steady_clock::now() > give_up) {
       ADD_FAILURE() << "the job did not end within " << timeout_seconds << " s";
-      kill(pid_, SIGKILL);
+      kill(-pid_, SIGKILL);
       waitpid(pid_, &status, 0);
       pid_ = -1;
       break;
