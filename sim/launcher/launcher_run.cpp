@@ -152,7 +152,6 @@ std::string mazeName(const LaunchOptions& o, const Maze& maze) {
   return std::filesystem::path(o.maze_path).filename().string();
 }
 
-// False when the picture could not be written.
 // What a trace cannot hold of a program whose state is not visible (the robot binary's):
 // its odometry is left out, and the walls and cells it believed in come from its own report
 // (none without a complete wall drawing and a map frame).
@@ -171,6 +170,8 @@ void seeThroughReport(TracedRun& traced, const SessionOutcome& outcome) {
   }
 }
 
+// False when the picture could not be written. `program_unseen`: the outcome of a program
+// the trace cannot see into.
 bool writePicture(const RunConfig& config, const std::string& maze_name,
                   const std::string& svg_path, const RunSummary& summary,
                   const SessionOutcome* program_unseen, const SessionIo& io) {
