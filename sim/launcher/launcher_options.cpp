@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "sim/hil/hil_env.h"
 #include "sim/launcher/robot_description.h"
 #include "sim/run/fault_spec.h"
 #include "sim/world/maze_generator.h"
@@ -295,6 +296,47 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
           },
           ""));
 
+  // The robot binary on the emulated kernel devices.
+  auto* binary_opt =
+      app.add_option("--robot-binary", o.robot_binary,
+                     "run this executable, built for the robot (build/bin/maze, robot-check), "
+                     "on emulated kernel devices over the same simulated robot, in real time "
+                     "(docs/robot-binary.md)")
+          ->type_name("FILE")
+          ->check(CLI::ExistingFile.description(""));
+  app.add_option("--robot-arg", o.robot_args,
+                 "an argument for the --robot-binary (repeatable; --robot-arg=--spin for one "
+                 "that starts with a dash)")
+      ->type_name("ARG")
+      ->allow_extra_args(false)
+      ->needs(binary_opt);
+  app.add_option("--robot-library", o.robot_library,
+                 "the emulated devices' library for the --robot-binary, built for its "
+                 "architecture (default: libmaze-hil.so beside maze-sim)")
+      ->type_name("FILE")
+      ->check(CLI::ExistingFile.description(""))
+      ->needs(binary_opt);
+  app.add_option("--line-record", o.line_record_path,
+                 "write every claim and level change of the emulated GPIO chip's lines, with "
+                 "its time (docs/robot-binary.md)")
+      ->type_name("FILE")
+      ->needs(binary_opt);
+  std::string miswire_words;
+  for (const hil::MiswireWord& w : hil::kMiswiringWords) {
+    miswire_words += (miswire_words.empty() ? "" : ", ") + std::string(w.word);
+  }
+  app.add_option("--miswire", o.miswiring,
+                 "wire the emulated robot wrongly on purpose (repeatable): " + miswire_words)
+      ->type_name("MISTAKE")
+      ->allow_extra_args(false)
+      ->check(CLI::Validator(
+          [miswire_words](std::string& v) -> std::string {
+            if (!hil::miswireFromWord(v)) return "must be one of " + miswire_words;
+            return {};
+          },
+          ""))
+      ->needs(binary_opt);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -332,6 +374,19 @@ Expected<CommandLine> parseCommandLine(int argc, const char* const* argv) {
     Cell g;
     parsePair(goal, g.x, g.y);
     o.goal = g;
+  }
+  if (!o.robot_binary.empty()) {
+    // Its time is the wall clock's: it can be neither sped up nor started late.
+    if (o.run.paced_factor > 0) return Error{"--paced: the --robot-binary runs in real time"};
+    if (o.run.start_delay_s > 0) {
+      return Error{"--start-delay: the --robot-binary starts with its robot"};
+    }
+    for (size_t i = 0; i < o.run.faults.size(); ++i) {
+      if (o.run.faults[i].kind == FaultKind::BoardGone) {
+        return Error{"--fault " + fault_specs[i] +
+                     ": the --robot-binary's board on its pseudo-terminal cannot be unplugged"};
+      }
+    }
   }
   for (size_t i = 0; i < o.run.faults.size(); ++i) {
     const int needs = faultIoVersion(o.run.faults[i].kind);

@@ -35,6 +35,14 @@ struct LaunchOptions {
   double watchdog_seconds = 10.0;
   double prompt_seconds = kDefaultPromptSeconds;
   bool max_sim_seconds_given = false;  // else the cap follows the maze's size
+
+  // --robot-binary: the executable built for the robot back-end, run on the emulated kernel
+  // devices in real time (docs/robot-binary.md); empty for the simulated program.
+  std::string robot_binary;
+  std::vector<std::string> robot_args;  // --robot-arg, in order
+  std::string robot_library;            // --robot-library; empty: the one beside maze-sim
+  std::string line_record_path;         // --line-record
+  std::vector<std::string> miswiring;   // --miswire, the harness's mistakes by name
 };
 
 // What a command line asks for: a run with these options, or only the help text, or only

@@ -9,10 +9,13 @@
 #include <fstream>
 #include <utility>
 
+#include "sim/hil/hil_env.h"
 #include "sim/launcher/kit_directory.h"
 #include "sim/launcher/maze_named_goal.h"
+#include "sim/launcher/robot_binary.h"
 #include "sim/launcher/robot_description.h"
 #include "sim/launcher/run_outcome.h"
+#include "sim/report/program_report.h"
 #include "sim/report/replay_page.h"
 #include "sim/report/report_walls.h"
 #include "sim/report/run_caption.h"
@@ -149,9 +152,29 @@ std::string mazeName(const LaunchOptions& o, const Maze& maze) {
   return std::filesystem::path(o.maze_path).filename().string();
 }
 
-// False when the picture could not be written.
+// What a trace cannot hold of a program whose state is not visible (the robot binary's):
+// its odometry is left out, and the walls and cells it believed in come from its own report
+// (none without a complete wall drawing and a map frame).
+void seeThroughReport(TracedRun& traced, const SessionOutcome& outcome) {
+  traced.odometry.clear();
+  traced.recorded_walls.clear();
+  traced.program_cells.clear();
+  if (!outcome.frame) return;
+  const ProgramReport report = parseProgramReport(outcome.output);
+  if (!report.has_walls || !report.walls.complete) return;
+  traced.recorded_walls = recordedWallsInTrueFrame(report.walls, *outcome.frame);
+  for (int x = 0; x < outcome.frame->mapWidth(); ++x) {
+    for (int y = 0; y < outcome.frame->mapHeight(); ++y) {
+      traced.program_cells.push_back(outcome.frame->toTrue({x, y}));
+    }
+  }
+}
+
+// False when the picture could not be written. `program_unseen`: the outcome of a program
+// the trace cannot see into.
 bool writePicture(const RunConfig& config, const std::string& maze_name,
-                  const std::string& svg_path, const RunSummary& summary, const SessionIo& io) {
+                  const std::string& svg_path, const RunSummary& summary,
+                  const SessionOutcome* program_unseen, const SessionIo& io) {
   RunPicture picture;
   picture.maze = config.maze;
   picture.cell_pitch_mm = config.robot.params.cell_pitch_mm;
@@ -159,6 +182,7 @@ bool writePicture(const RunConfig& config, const std::string& maze_name,
   picture.goal = summary.target_cell;
   picture.caption = runCaption(maze_name, config, summary);
   picture.traced = readTracedRun(config.trace_path, config.heading);
+  if (program_unseen != nullptr) seeThroughReport(picture.traced, *program_unseen);
   if (const Expected<void> written = writeRunPicture(picture, svg_path); !written) {
     say(io, "maze-sim: " + written.message() + "\n");
     return false;
@@ -239,8 +263,10 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   config.trace_path = !o.run.trace_path.empty()                     ? absolute(o.run.trace_path)
                       : !o.svg_path.empty() || !o.html_path.empty() ? kit->scratchTracePath()
                                                                     : std::string();
+  const bool robot_binary = !o.robot_binary.empty();
   config.io_board_name = kSimBoardName;
-  config.io_board_path = kSimBoardPath;
+  // The robot binary opens a real terminal: the emulated board's, linked into the kit.
+  config.io_board_path = robot_binary ? kit->root() + "/" + kRobotBinaryBoardLink : kSimBoardPath;
   if (const Expected<void> ready = prepareKit(*kit, o.hdt_path, o.corrected_drive, config);
       !ready) {
     return internalFault(ready.message());
@@ -251,10 +277,30 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
   RunStatus& status = status_map->status();
 
   SessionOptions session;
-  session.child.program = program_path;
-  session.child.env = {{"ROBOT_KIT_DIR", kit->root()},
-                       {kConfigEnvVar, kit->configPath()},
-                       {kStatusEnvVar, kit->statusPath()}};
+  std::vector<std::pair<std::string, std::string>> env = {{"ROBOT_KIT_DIR", kit->root()},
+                                                          {kConfigEnvVar, kit->configPath()},
+                                                          {kStatusEnvVar, kit->statusPath()}};
+  if (robot_binary) {
+    if (!o.line_record_path.empty()) {
+      env.emplace_back(hil::kLineRecordEnvVar, absolute(o.line_record_path));
+    }
+    if (!o.miswiring.empty()) {
+      std::string words;
+      for (const std::string& w : o.miswiring) words += (words.empty() ? "" : ",") + w;
+      env.emplace_back(hil::kMiswiringEnvVar, words);
+    }
+    Expected<ChildSpec> child =
+        robotBinaryChild(o.robot_binary, o.robot_library, o.robot_args, std::move(env));
+    if (!child) {
+      return finishEarly(o, EarlyEnd{kExitUsage, "usage", child.message()}, elapsed(), reachable,
+                         io);
+    }
+    session.child = std::move(*child);
+    session.real_time = true;
+  } else {
+    session.child.program = program_path;
+    session.child.env = std::move(env);
+  }
   session.input = o.target ? InputMode::Target : goal ? InputMode::Goal : InputMode::PassThrough;
   if (o.target) session.target = *o.target;
   if (goal) session.goal = *goal;
@@ -279,7 +325,8 @@ int runMazeSim(const LaunchOptions& o, const std::string& program_path, const Se
 
   bool output_lost = outcome.output_lost || outcome.error_lost || status.trace_lost.load() != 0;
   summary.wall_seconds = elapsed();
-  if (!o.svg_path.empty() && !writePicture(config, mazeName(o, maze), o.svg_path, summary, io)) {
+  if (!o.svg_path.empty() && !writePicture(config, mazeName(o, maze), o.svg_path, summary,
+                                           robot_binary ? &outcome : nullptr, io)) {
     output_lost = true;
   }
   if (!o.html_path.empty() && !writeReplay(config, mazeName(o, maze), o.html_path, summary, io)) {

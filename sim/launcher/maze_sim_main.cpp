@@ -9,16 +9,18 @@
 #include "sim/core/exit_status.h"
 #include "sim/launcher/launcher_options.h"
 #include "sim/launcher/launcher_run.h"
+#include "sim/launcher/robot_binary.h"
 #include "sim/launcher/robot_description.h"
 
 namespace {
 
-// The program sits beside the launcher in the build and in an install.
-std::string programBesideUs() {
+// The program and the emulated devices' library sit beside the launcher in the build and
+// in an install.
+std::string besideUs(const char* name) {
   std::error_code ec;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "maze-sim-program";
-  return (self.parent_path() / "maze-sim-program").string();
+  if (ec) return name;
+  return (self.parent_path() / name).string();
 }
 
 }  // namespace
@@ -41,5 +43,9 @@ int main(int argc, char** argv) {
     std::fputs("maze-sim: the description file could not be written to standard output\n", stderr);
     return sim::kExitOutputLost;
   }
-  return sim::runMazeSim(cli->options, programBesideUs(), io);
+  sim::LaunchOptions options = cli->options;
+  if (!options.robot_binary.empty() && options.robot_library.empty()) {
+    options.robot_library = besideUs(sim::kRobotBinaryLibrary);
+  }
+  return sim::runMazeSim(options, besideUs("maze-sim-program"), io);
 }

@@ -187,6 +187,7 @@ void Session::cutRun(SessionCut cut, const std::string& message) {
 
 void Session::onPrompt() {
   outcome_.prompt_seen = true;
+  status_.prompt_seen.store(1);
   prompt_at_ = Clock::now();
   sim_at_prompt_ = status_.sim_time_ns.load();
   outcome_.frame =
@@ -249,7 +250,8 @@ void Session::checkProgress(Clock::time_point now) {
   }
   if (child_->exited() || outcome_.cut != SessionCut::None) return;
   // Time stands still while the program waits for what a person types.
-  const bool waiting_for_input = outcome_.prompt_seen && child_->stdinFd() >= 0 && !input_taken_;
+  const bool taken = options_.real_time ? typed_.accepted().has_value() : input_taken_;
+  const bool waiting_for_input = outcome_.prompt_seen && child_->stdinFd() >= 0 && !taken;
   if (waiting_for_input) {
     last_progress_ = now;  // the wait ends with a full watchdog period
     if (!typed_.accepted() && prompt_at_ &&

@@ -41,6 +41,9 @@ struct SessionOptions {
   double max_sim_seconds = kDefaultMaxSimSeconds;
   // How long a child whose simulated time passed the cap may take to end by itself.
   double cap_grace_seconds = 2.0;
+  // The child's time is the wall clock's (the robot binary on emulated devices): it moves
+  // while the program waits at its prompt, so only a target it accepts ends the wait.
+  bool real_time = false;
 };
 
 struct SessionOutcome {

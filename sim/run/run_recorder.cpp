@@ -255,8 +255,11 @@ void RunRecorder::rangeSampled(int64_t t_ns, RangeSensor sensor) {
   heard();
   lookAtProgram(t_ns);
   // The first exploration never senses again in the start cell: only the second does.
+  const bool in_start_cell = setup_.program_seen
+                                 ? place_.x == place_.start_x && place_.y == place_.start_y
+                                 : world_.cell() == setup_.start;
   if (phase_ == RunPhase::Explore1 && moved_ && motion_ == Motion::Rest &&
-      sensor != RangeSensor::Back && place_.x == place_.start_x && place_.y == place_.start_y) {
+      sensor != RangeSensor::Back && in_start_cell) {
     setPhase(t_ns, RunPhase::Explore2);
   }
 }

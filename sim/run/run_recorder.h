@@ -36,6 +36,10 @@ class RunRecorder : public HardwareListener {
     Side heading = Side::North;
     int64_t sample_every_ns = kSamplePeriodNs;  // a multiple of the sample period
     std::string start_detail;                   // the start row's words about the run
+    // False when the probe cannot see the program's place (the robot binary on emulated
+    // devices): the second exploration then begins at the first reading at rest in the true
+    // start cell after the robot has moved.
+    bool program_seen = true;
   };
   // What a sensor gave at its last ranging; nothing before the first.
   using Readings = std::function<std::optional<int>(RangeSensor)>;

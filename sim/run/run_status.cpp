@@ -79,6 +79,7 @@ Expected<RunStatusMap> RunStatusMap::create(const std::string& path, Cell start)
   for (auto& word : s->visited) word.store(0);
   s->explore2_from_ns.store(0);
   s->route_from_ns.store(0);
+  s->prompt_seen.store(0);
   for (auto& c : s->contacts) {
     c.t_ns.store(0);
     c.x_mm.store(0);

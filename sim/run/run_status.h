@@ -20,7 +20,7 @@ enum class AbortCode : uint32_t { None = 0, SimTimeCap = 1, InternalFault = 2 };
 
 struct RunStatus {
   static constexpr uint32_t kMagic = 0x4d535453;  // "STSM"
-  static constexpr uint32_t kLayoutVersion = 3;
+  static constexpr uint32_t kLayoutVersion = 4;
   static constexpr int kBitmapSide = Maze::kMaxSide;
   static constexpr int kBitmapWords = kBitmapSide * kBitmapSide / 32;
 
@@ -41,6 +41,10 @@ struct RunStatus {
   // first exploration begins at 0, and nothing else can).
   std::atomic<uint64_t> explore2_from_ns;
   std::atomic<uint64_t> route_from_ns;
+  // 1 once the launcher has seen the program's prompt for its target: where the machine
+  // cannot see the program's own state (the robot binary on emulated devices), the route
+  // begins there.
+  std::atomic<uint32_t> prompt_seen;
   // The first contacts: when, and where the body's centre was (true frame, millimetres).
   static constexpr int kContactsKept = 32;
   struct Contact {

@@ -34,6 +34,8 @@ class SimulatedRobot {
   const RobotWorld& world() const { return world_; }
   Machine& machine() { return machine_; }
   HarnessBackDoor& harness() { return harness_; }
+  // The IO board at the far end of the serial line; null on the direct-wired robot.
+  SerialDevice* board() { return board_.get(); }
 
   // Told of motor commands and sensor samples (and steps, when tapped) from now on.
   void listen(HardwareListener& listener) { tap_.attach(machine_.clock(), &listener); }

@@ -6,6 +6,11 @@
 # robot-check (tools/robot_check/) stands where the program does: on the robot layer and the
 # platform's headers; its tests link it with the simulator's back-end and machine.
 #
+# sim/hil/ is the other program start-up: the robot binary's emulated kernel devices over the
+# same simulated robot, so it sees what sim/run/ sees (devices, world and the run) and no more;
+# nothing of sim/ includes it but the launcher, which names the devices' settings through the
+# one header-only file of environment names, sim/hil/hil_env.h, and links none of their code.
+#
 # One documented exception: sim/run/program_pose_probe.cpp reads, for the trace, the program's
 # odometry pose (robot/8-vomega.h) and the maze solver's cell, heading, target, recorded walls
 # and constants (maze/maze_parameter.h); it is the only file of sim/ that includes the program.
@@ -28,8 +33,9 @@ set(rules
   "sim/world/=sim/core/|sim/world/"
   "sim/run/program_pose_probe.cpp=sim/run/|robot/8-vomega.h|maze/maze_parameter.h"
   "sim/run/=sim/core/|sim/devices/|sim/world/|sim/run/"
+  "sim/hil/=sim/core/|sim/devices/|sim/world/|sim/run/|sim/hil/"
   "sim/report/=sim/core/|sim/world/|sim/report/|${run_config}"
-  "sim/launcher/=sim/core/|sim/world/|sim/report/|sim/launcher/|${run_config}|maze/maze_target_rules.h"
+  "sim/launcher/=sim/core/|sim/world/|sim/report/|sim/launcher/|${run_config}|maze/maze_target_rules.h|sim/hil/hil_env.h"
   "tools/robot_check/=tools/robot_check/|robot/|platform/bring_up.h|platform/clock.h|platform/serial.h|platform/softPwm.h|platform/wiringPi.h|platform/wiringPiI2C.h"
   "tools/=tools/")
 
