@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -107,6 +108,20 @@ TEST(RobotProfile, NoiseScaleScalesEachSizeOfNoiseButNotTheSlipsTime) {
   EXPECT_DOUBLE_EQ(own.noise.slip_sd, 0.06);
 }
 
+// The tyres' scales have a default, so a whole profile written before them still reads; the
+// canonical text names them only on a robot whose tyres differ, and reads back exactly.
+TEST(RobotProfile, TyreScalesDefaultToTheMeasuredTyreAndAreWrittenWhereTheyDiffer) {
+  const RobotProfile ideal = builtinRobot("ideal-io8");
+  EXPECT_EQ(ideal.params.tyre_scale, (std::array<double, 2>{1.0, 1.0}));
+  EXPECT_EQ(robotProfileText(ideal).find("tyre."), std::string::npos);
+  const RobotProfile worn = parsed("base = ideal-io8\nname = worn\ntyre.right.scale = 0.98\n");
+  EXPECT_EQ(worn.params.tyre_scale, (std::array<double, 2>{1.0, 0.98}));
+  const std::string text = robotProfileText(worn);
+  EXPECT_NE(text.find("tyre.right.scale = 0.98\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("tyre.left.scale"), std::string::npos) << text;
+  EXPECT_EQ(parsed(text), worn);
+}
+
 TEST(RobotProfile, CommentsBlankLinesAndCarriageReturnsAreLayoutOnly) {
   std::string crlf;
   for (char c : robotProfileText(builtinRobot("realistic-io8"))) {
@@ -143,6 +158,8 @@ TEST(RobotProfile, ABrokenProfileNamesTheFieldAndTheLine) {
        "test:3: motor.right.lag_s must be a number from 0.001 to 10, not \"0\""},
       {"above range", base + "noise.range_timeout_rate = 1.5\n",
        "test:3: noise.range_timeout_rate must be a number from 0 to 1, not \"1.5\""},
+      {"tyre off by half", base + "tyre.left.scale = 0.4\n",
+       "test:3: tyre.left.scale must be a number from 0.5 to 2, not \"0.4\""},
       {"infinite", base + "maze.cell_pitch_mm = inf\n",
        "test:3: maze.cell_pitch_mm must be a number from 50 to 2000, not \"inf\""},
       {"not a number at all", base + "maze.cell_pitch_mm = nan\n",
