@@ -23,6 +23,7 @@ struct MotionSettings {
   double heading_drift = 1.5;  // degrees
   double turn_drift = 1.5;     // degrees per quarter turn
   double heading_bias = 2.0;   // how far a straight cell may bend the heading, degrees
+  double scale_sd = 0.03;      // how far the true travel may differ from the counted, share
 
   // Straight drive: a heading asked from the offset off the centre line, held by a duty
   // correction with a learned bias.

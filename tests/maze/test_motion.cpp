@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"pitch", 1000.5, "MOTION: pitch 1000.5 is outside 100..1000, keeping 347\n"},
         RejectCase{"learn", -0.1, "MOTION: learn -0.1 is outside 0..1, keeping 0.3\n"},
         RejectCase{"coast", 250.0, "MOTION: coast 250 is outside 0..200, keeping 15\n"},
+        RejectCase{"scale_sd", 0.2, "MOTION: scale_sd 0.2 is outside 0..0.1, keeping 0.03\n"},
         RejectCase{"Pitch", 347.0, "MOTION: unknown setting \"Pitch\", ignored\n"},
         RejectCase{"speed", 20.0, "MOTION: unknown setting \"speed\", ignored\n"}));
 
