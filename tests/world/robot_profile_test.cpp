@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "sim/world/builtin_profiles.h"
@@ -120,6 +121,25 @@ TEST(RobotProfile, TyreScalesDefaultToTheMeasuredTyreAndAreWrittenWhereTheyDiffe
   EXPECT_NE(text.find("tyre.right.scale = 0.98\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("tyre.left.scale"), std::string::npos) << text;
   EXPECT_EQ(parsed(text), worn);
+}
+
+// The off-nominal robots the corrected drive is measured on (docs/performance.md) read, each
+// named after its file and made for the IO version its name ends in.
+TEST(RobotProfile, TheOffNominalRobotsRead) {
+  int read = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(PROFILE_DATA_DIR)) {
+    if (e.path().extension() != ".robot") continue;
+    SCOPED_TRACE(e.path().filename().string());
+    std::ifstream in(e.path());
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const Expected<RobotProfile> p = parseRobotProfile(text, e.path().filename().string());
+    ASSERT_TRUE(p) << p.message();
+    const std::string stem = e.path().stem().string();
+    EXPECT_EQ(p->name, stem);
+    EXPECT_EQ(p->io_version, stem.ends_with("-io7") ? 7 : 8);
+    ++read;
+  }
+  EXPECT_GT(read, 0);
 }
 
 TEST(RobotProfile, CommentsBlankLinesAndCarriageReturnsAreLayoutOnly) {
