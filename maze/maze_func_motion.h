@@ -13,6 +13,7 @@ struct MotionSettings {
   double side_ahead = 30.0;    // side sensors ahead of the axle, mm
   double side_max = 150.0;     // a side reading below this may be a wall
   double open_min = 240.0;     // a side reading above this is open
+  double far_window = 60.0;    // a side reading this near a wall one cell over's may be it
   double front_max = 700.0;    // front readings beyond this are not used, mm
   double range_sd = 3.0;       // reading noise, mm
 

@@ -56,13 +56,17 @@ struct SideEdge {
   double reading = 0.0;
 };
 
+// What a side reading shows: a wall beside the robot, the wall one cell further across an
+// open side, or neither (or the drive has read nothing on that side yet).
+enum class Seen { Unknown, Neither, Beside, OneOver };
+
 // A side reading taken while the ray sweeps over a post's edge mixes the wall's distance
 // with the open side's and reads like a wall a few centimetres off. So a wall reading
 // places the robot only between two others of the same wall: it waits for the next one,
-// and the first after an open side (or a failed reading) is not used at all.
+// and the first after another kind of reading is not used at all.
 struct WallRun {
-  bool last_near = true;  // the reading before; the drive's first one counts as a wall's
-  bool waiting = false;   // a reading waits for the next one to confirm it
+  Seen last = Seen::Unknown;  // what the last reading showed
+  bool waiting = false;       // the last reading waits for the next one to confirm it
   TrackSnapshot at{};
   int reading = 0;
 };
@@ -256,18 +260,37 @@ TrackPose pose_then(const TrackSnapshot& at) {
   return {x * ux + y * uy, -x * uy + y * ux, heading / kDeg};
 }
 
+// The reading of a wall `cells` further than the one beside, from a cell's centre.
+double centred_reading(TrackSide side, int cells) {
+  const MotionSettings& m = settings();
+  return (side == TrackSide::Left ? m.left_centre : m.right_centre) + cells * m.pitch;
+}
+
+Seen seen_in(TrackSide side, int reading) {
+  const MotionSettings& m = settings();
+  if (reading <= 0) return Seen::Neither;
+  if (reading <= m.side_max) return Seen::Beside;
+  if (m.far_window > 0 && std::abs(reading - centred_reading(side, 1)) <= m.far_window) {
+    return Seen::OneOver;
+  }
+  return Seen::Neither;
+}
+
 // The offset across the course that a side wall's reading says; through the sensor's place
-// ahead of the axle and the slant of the ray it depends on the heading too.
-void wall_fix(TrackSide side, const TrackSnapshot& at, int reading) {
+// ahead of the axle and the slant of the ray it depends on the heading too. A wall one cell
+// over is taken with twice the noise: its ray is four times as long.
+void wall_fix(TrackSide side, const TrackSnapshot& at, int reading, Seen seen) {
   const MotionSettings& m = settings();
   const TrackPose then = pose_then(at);
   const double theta = then.heading_deg * kDeg;
   const double sign = side == TrackSide::Left ? 1.0 : -1.0;
-  const double centred = side == TrackSide::Left ? m.left_centre : m.right_centre;
+  const bool one_over = seen == Seen::OneOver;
+  const double centred = centred_reading(side, one_over ? 1 : 0);
   const double across =
       sign * (centred - reading * std::cos(theta)) - m.side_ahead * std::sin(theta);
   const double slant = m.side_ahead * std::cos(theta) - sign * reading * std::sin(theta);
-  correct(across_row(slant), across - then.lateral_mm, square(m.range_sd), m.side_gate);
+  const double noise = one_over ? 2.0 * m.range_sd : m.range_sd;
+  correct(across_row(slant), across - then.lateral_mm, square(noise), m.side_gate);
 }
 
 }  // namespace
@@ -366,12 +389,15 @@ void track_side_reading(TrackSide side, const TrackSnapshot& at, int reading) {
   const int index = side == TrackSide::Left ? 0 : 1;
   SideEdge& edge = t.edges[index];
   WallRun& run = t.runs[index];
-  const bool near = reading > 0 && reading <= m.side_max;
-  if (run.waiting && near) wall_fix(side, run.at, run.reading);
-  run.waiting = near && run.last_near;
+  const Seen seen = seen_in(side, reading);
+  if (run.waiting && seen == run.last) wall_fix(side, run.at, run.reading, seen);
+  // The drive's first reading, taken at rest, needs no other before it.
+  run.waiting = seen != Seen::Neither &&
+                (seen == run.last || (run.last == Seen::Unknown && seen == Seen::Beside));
+  run.last = seen;
   run.at = at;
   run.reading = reading;
-  run.last_near = near;
+  const bool near = seen == Seen::Beside;
   if (reading <= 0) {
     edge.known = false;
     return;

@@ -156,6 +156,7 @@ struct SideCase {
   const char* name;
   TrackSide side;
   int reading;
+  int reads;  // how often it is read in a row
   int moves;  // sign of the change of the offset across (left positive), 0 none
 };
 
@@ -166,9 +167,7 @@ TEST_P(TrackSideWall, PlacesTheRobotAcrossTheCorridor) {
   drive_to(50.0);
   track_drive_begin();
   const double before = track_pose().lateral_mm;
-  // A wall's reading counts once the next one shows the same wall.
-  track_side_reading(c.side, track_snapshot(), c.reading);
-  track_side_reading(c.side, track_snapshot(), c.reading);
+  for (int i = 0; i < c.reads; ++i) track_side_reading(c.side, track_snapshot(), c.reading);
   const double moved = track_pose().lateral_mm - before;
   if (c.moves == 0) {
     EXPECT_EQ(moved, 0.0);
@@ -177,14 +176,22 @@ TEST_P(TrackSideWall, PlacesTheRobotAcrossTheCorridor) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readings, TrackSideWall,
-                         ::testing::Values(SideCase{"LeftCloser", TrackSide::Left, 93, 1},
-                                           SideCase{"LeftFurther", TrackSide::Left, 113, -1},
-                                           SideCase{"RightCloser", TrackSide::Right, 77, -1},
-                                           SideCase{"RightFurther", TrackSide::Right, 97, 1},
-                                           SideCase{"LeftOpen", TrackSide::Left, 450, 0},
-                                           SideCase{"RightFailed", TrackSide::Right, -1, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// A wall's reading counts once the next one shows the same wall; the drive's first, taken
+// at rest, needs none before it, but one of a wall one cell over must stand between two.
+INSTANTIATE_TEST_SUITE_P(
+    Readings, TrackSideWall,
+    ::testing::Values(SideCase{"LeftCloser", TrackSide::Left, 93, 2, 1},
+                      SideCase{"LeftFurther", TrackSide::Left, 113, 2, -1},
+                      SideCase{"RightCloser", TrackSide::Right, 77, 2, -1},
+                      SideCase{"RightFurther", TrackSide::Right, 97, 2, 1},
+                      SideCase{"OnlyOne", TrackSide::Left, 93, 1, 0},
+                      // A wall one cell over reads a pitch further.
+                      SideCase{"LeftOneOverCloser", TrackSide::Left, 440, 3, 1},
+                      SideCase{"RightOneOverFurther", TrackSide::Right, 444, 3, 1},
+                      SideCase{"OneOverFirstTwo", TrackSide::Left, 440, 2, 0},
+                      SideCase{"LeftOpen", TrackSide::Left, 540, 3, 0},
+                      SideCase{"RightFailed", TrackSide::Right, -1, 3, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Where a side wall begins or ends, the ray sweeps over the post's edge during a reading and
 // mixes the two distances: the reading looks like a wall 30 mm further than the robot's
@@ -208,9 +215,61 @@ TEST_P(TrackMixedReading, AtAWallsEndDoesNotMoveTheRobotAcross) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, TrackMixedReading,
-                         ::testing::Values(MixedCase{"WallBegins", 450, 120, 103},
-                                           MixedCase{"WallEnds", 103, 120, 450}),
+                         ::testing::Values(MixedCase{"WallBegins", 600, 120, 103},
+                                           MixedCase{"WallEnds", 103, 120, 600}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A reading is used only once the next one confirms it, by when the robot has moved on: it
+// is held against where the pose puts the robot at its own time, not now.
+TEST_F(Track, AReadingUsedLateIsHeldAgainstThePoseAtItsTime) {
+  drive_to(50.0);
+  track_drive_begin();
+  track_side_reading(TrackSide::Left, track_snapshot(), 103);  // centred, as the pose says
+  counts(140.0, 152.6);  // on by 96 mm, turning 8 degrees left: 7 mm left of the line
+  const TrackPose before = track_pose();
+  ASSERT_GT(before.lateral_mm, 5.0);
+  track_side_reading(TrackSide::Left, track_snapshot(), 96);
+  EXPECT_NEAR(track_pose().lateral_mm, before.lateral_mm, 0.3);
+  EXPECT_NEAR(track_pose().heading_deg, before.heading_deg, 0.1);
+}
+
+// And what the other side's wall said in the meantime counts against it.
+TEST_F(Track, AReadingUsedLateMeetsTheFixesTakenSince) {
+  drive_to(50.0);
+  track_drive_begin();
+  track_side_reading(TrackSide::Left, track_snapshot(), 103);  // centred
+  for (int i = 0; i < 2; ++i) track_side_reading(TrackSide::Right, track_snapshot(), 97);
+  const double before = track_pose().lateral_mm;  // the right wall said 10 mm left
+  ASSERT_GT(before, 2.0);
+  track_side_reading(TrackSide::Left, track_snapshot(), 103);
+  EXPECT_LT(track_pose().lateral_mm, before - 1.0);
+}
+
+// The same offset read off a wall one cell over moves the pose less: its ray is longer.
+TEST_F(Track, AWallOneOverWeighsLessThanOneBeside) {
+  // Each once: the one beside needs one more reading to confirm it, the one over two.
+  const auto moved = [this](int reading, int reads) {
+    start(7);
+    drive_to(50.0);
+    track_drive_begin();
+    for (int i = 0; i < reads; ++i) track_side_reading(TrackSide::Left, track_snapshot(), reading);
+    return track_pose().lateral_mm;
+  };
+  const double beside = moved(103 - 10, 2), one_over = moved(103 + 347 - 10, 3);
+  EXPECT_GT(one_over, 1.0);
+  EXPECT_LT(one_over, beside - 1.0);
+}
+
+// With no window for them, walls one cell over are not used, not even one read exactly
+// where it stands.
+TEST_F(Track, WallsOneOverNeedTheirWindow) {
+  start(7, "far_window=0");
+  drive_to(50.0);
+  track_drive_begin();
+  for (int reading : {93, 93}) track_side_reading(TrackSide::Left, track_snapshot(), reading);
+  for (int i = 0; i < 10; ++i) track_side_reading(TrackSide::Left, track_snapshot(), 103 + 347);
+  EXPECT_GT(track_pose().lateral_mm, 5.0);
+}
 
 // Once the walls have placed the robot, a reading far from what they said is not a wall
 // (a wall across the way seen at a slant, say).
