@@ -156,8 +156,13 @@ void propagate(double travelled, double heading, double turned) {
   const double truly = travelled * (1.0 + t.state[SCALE]);
   f[X][PSI] = -truly * s;
   f[Y][PSI] = truly * c;
-  f[X][SCALE] = travelled * c;
-  f[Y][SCALE] = travelled * s;
+  // The scale stretches the travel along the course. Across it, the few millimetres a slant
+  // adds are the heading's to explain: were they the scale's, every side wall's reading
+  // would teach it something a long corridor adds up to a wrong scale.
+  double ux = 0, uy = 0;
+  course_axes(t.course, ux, uy);
+  f[X][SCALE] = travelled * ux;
+  f[Y][SCALE] = travelled * uy;
   f[PSI][BEND] = travelled;
   Mat fp{}, q{};
   for (int i = 0; i < N; ++i)

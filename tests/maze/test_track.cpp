@@ -303,6 +303,8 @@ TEST_P(TrackWallRun, AWallThatComesCloserTurnsTheHeadingTowardIt) {
   }
   EXPECT_GT(track_pose().heading_deg, 1.5);
   EXPECT_GT(track_pose().lateral_mm, 8.0);
+  // Nor does a wall beside say anything of how far the wheels truly go.
+  EXPECT_NEAR(track_travel_scale(), 1.0, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Courses, TrackWallRun, ::testing::Values(0, 1, 2, 3));
