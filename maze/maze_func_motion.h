@@ -46,6 +46,8 @@ struct MotionSettings {
   double turn_coast = 20.0;       // first guess of a quarter turn's run-on, degrees
   double half_turn_coast = 25.0;  // and of a half turn's
   double learn = 0.3;             // share of each run-on measured that is learned
+
+  bool operator==(const MotionSettings&) const = default;
 };
 
 // The settings when the description file has a MOTION line, loaded at the first call;
