@@ -1,7 +1,8 @@
 // The corrected drive on robots that are not the ones its description file describes: tyres
 // 2 % larger or smaller than those the encoder scale was measured on make every cell 7 mm
 // long or short by the counts, which a 15-cell corridor turns into a crash at its end unless
-// the drive learns the true travel from the walls it sees.
+// the drive learns the true travel from the walls it sees; and a robot with that, a wider
+// wheel base, unequal tyres and motors and slower ones all at once.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -32,9 +33,9 @@ TEST_P(OffNominalRobot, FinishesAContestMazeWithTheCorrectedDrive) {
   EXPECT_EQ(run.summary["cells_visited"], run.summary["cells_reachable"]) << lastLine(run.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tyres, OffNominalRobot,
+INSTANTIATE_TEST_SUITE_P(Robots, OffNominalRobot,
                          testing::Values("tyres-large-io8", "tyres-small-io8", "tyres-large-io7",
-                                         "tyres-small-io7"),
+                                         "tyres-small-io7", "all-off-io8", "all-off-io7"),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& c : name) {
