@@ -32,6 +32,8 @@ constexpr SettingRule kRules[] = {
     {"heading_drift", &MotionSettings::heading_drift, 0.0, 30.0},
     {"turn_drift", &MotionSettings::turn_drift, 0.0, 30.0},
     {"heading_bias", &MotionSettings::heading_bias, 0.0, 30.0},
+    {"scale_sd", &MotionSettings::scale_sd, 0.0, 0.1},
+    {"far_window", &MotionSettings::far_window, 0.0, 200.0},
     {"steer", &MotionSettings::steer, 0.0, 10.0},
     {"steer_max", &MotionSettings::steer_max, 0.0, 45.0},
     {"head_kp", &MotionSettings::head_kp, 0.0, 10.0},

@@ -13,6 +13,7 @@ struct MotionSettings {
   double side_ahead = 30.0;    // side sensors ahead of the axle, mm
   double side_max = 150.0;     // a side reading below this may be a wall
   double open_min = 240.0;     // a side reading above this is open
+  double far_window = 60.0;    // a side reading this near a wall one cell over's may be it
   double front_max = 700.0;    // front readings beyond this are not used, mm
   double range_sd = 3.0;       // reading noise, mm
 
@@ -23,6 +24,7 @@ struct MotionSettings {
   double heading_drift = 1.5;  // degrees
   double turn_drift = 1.5;     // degrees per quarter turn
   double heading_bias = 2.0;   // how far a straight cell may bend the heading, degrees
+  double scale_sd = 0.03;      // how far the true travel may differ from the counted, share
 
   // Straight drive: a heading asked from the offset off the centre line, held by a duty
   // correction with a learned bias.
@@ -44,6 +46,8 @@ struct MotionSettings {
   double turn_coast = 20.0;       // first guess of a quarter turn's run-on, degrees
   double half_turn_coast = 25.0;  // and of a half turn's
   double learn = 0.3;             // share of each run-on measured that is learned
+
+  bool operator==(const MotionSettings&) const = default;
 };
 
 // The settings when the description file has a MOTION line, loaded at the first call;

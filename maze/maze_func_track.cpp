@@ -2,7 +2,9 @@
 // grid frame and the heading offset between the odometry and the grid. The uncertainty
 // grows with the travel and the turns; every reading of the grid shrinks it. A side wall
 // measures only the offset across the course, but a run of them measures the heading too:
-// the filter carries the heading's share of every offset it has seen grow.
+// the filter carries the heading's share of every offset it has seen grow. Likewise a wall
+// ahead or a post measures only where the robot is along the way, but two of them with
+// travel between measure how far the wheels truly go per millimetre the counts say.
 #include "maze/maze_func_track.h"
 
 #include <algorithm>
@@ -35,12 +37,15 @@ constexpr int64_t kRestLongestUs = 2'000'000;
 // The uncertainty at the start: placed by hand in the start cell's centre, facing along.
 constexpr double kStartPositionSd = 10.0;
 constexpr double kStartHeadingSd = 2.0 * kDeg;
+// The learned travel scale keeps within this many of its spreads of the encoder scale.
+constexpr double kScaleSpreads = 3.0;
 
 // The filter's state: the position from the believed cell's centre in the grid frame, the
-// grid heading less the odometry heading, and how much that offset grows per millimetre
-// driven (two wheels whose tyres differ a little turn a straight run into a faint curve
-// that the counts never show).
-enum { X = 0, Y = 1, PSI = 2, BEND = 3, N = 4 };
+// grid heading less the odometry heading, how much that offset grows per millimetre driven
+// (two wheels whose tyres differ a little turn a straight run into a faint curve that the
+// counts never show), and the share by which the true travel exceeds the counted one (tyres
+// larger or smaller than those the encoder scale was measured on).
+enum { X = 0, Y = 1, PSI = 2, BEND = 3, SCALE = 4, N = 5 };
 using Vec = std::array<double, N>;
 using Mat = std::array<Vec, N>;
 
@@ -49,6 +54,21 @@ struct SideEdge {
   bool near = false;
   double hit_along = 0.0;  // where along the course the reading's ray met the side
   double reading = 0.0;
+};
+
+// What a side reading shows: a wall beside the robot, the wall one cell further across an
+// open side, or neither (or the drive has read nothing on that side yet).
+enum class Seen { Unknown, Neither, Beside, OneOver };
+
+// A side reading taken while the ray sweeps over a post's edge mixes the wall's distance
+// with the open side's and reads like a wall a few centimetres off. So a wall reading
+// places the robot only between two others of the same wall: it waits for the next one,
+// and the first after another kind of reading is not used at all.
+struct WallRun {
+  Seen last = Seen::Unknown;  // what the last reading showed
+  bool waiting = false;       // the last reading waits for the next one to confirm it
+  TrackSnapshot at{};
+  int reading = 0;
 };
 
 // Owned by this module, main flow only.
@@ -61,6 +81,7 @@ struct Tracker {
   Mat cov{};
   int course = 0;
   SideEdge edges[2];
+  WallRun runs[2];
 };
 
 Tracker t;
@@ -104,6 +125,7 @@ void start() {
   t.cov[X][X] = t.cov[Y][Y] = square(kStartPositionSd);
   t.cov[PSI][PSI] = square(kStartHeadingSd);
   t.cov[BEND][BEND] = square(settings().heading_bias * kDeg / settings().pitch);
+  t.cov[SCALE][SCALE] = square(settings().scale_sd);
 }
 
 // The counts moved from `last` to `now`: the board's counts are 16-bit positions; the
@@ -121,9 +143,9 @@ void count_steps(int now_l, int now_r, int& dl, int& dr) {
   }
 }
 
-// A step of `travelled` mm at grid heading `heading`, and a turn of `turned` radians: the
-// position's uncertainty takes the heading's share, the heading's the bend's, and each
-// grows by its drift.
+// A step of `travelled` mm as counted at grid heading `heading`, and a turn of `turned`
+// radians: the position's uncertainty takes the heading's and the travel scale's share, the
+// heading's the bend's, and each grows by its drift.
 void propagate(double travelled, double heading, double turned) {
   const MotionSettings& m = settings();
   const double c = std::cos(heading), s = std::sin(heading);
@@ -131,8 +153,16 @@ void propagate(double travelled, double heading, double turned) {
   // offset's on the bend.
   Mat f{};
   for (int i = 0; i < N; ++i) f[i][i] = 1.0;
-  f[X][PSI] = -travelled * s;
-  f[Y][PSI] = travelled * c;
+  const double truly = travelled * (1.0 + t.state[SCALE]);
+  f[X][PSI] = -truly * s;
+  f[Y][PSI] = truly * c;
+  // The scale stretches the travel along the course. Across it, the few millimetres a slant
+  // adds are the heading's to explain: were they the scale's, every side wall's reading
+  // would teach it something a long corridor adds up to a wrong scale.
+  double ux = 0, uy = 0;
+  course_axes(t.course, ux, uy);
+  f[X][SCALE] = travelled * ux;
+  f[Y][SCALE] = travelled * uy;
   f[PSI][BEND] = travelled;
   Mat fp{}, q{};
   for (int i = 0; i < N; ++i)
@@ -164,8 +194,9 @@ void integrate(int dl, int dr) {
   t.odo_y += travelled * std::sin(mid);
   t.odo_heading += turned;
   const double heading = mid + t.state[PSI];
-  t.state[X] += travelled * std::cos(heading);
-  t.state[Y] += travelled * std::sin(heading);
+  const double truly = travelled * (1.0 + t.state[SCALE]);
+  t.state[X] += truly * std::cos(heading);
+  t.state[Y] += truly * std::sin(heading);
   t.state[PSI] += t.state[BEND] * travelled;
   propagate(travelled, heading, turned);
 }
@@ -198,6 +229,10 @@ bool correct(const Vec& h, double innovation, double noise_var, double gate) {
   for (int i = 0; i < N; ++i)
     for (int j = 0; j < i; ++j) n[i][j] = n[j][i] = (n[i][j] + n[j][i]) / 2.0;
   t.cov = n;
+  // However the fixes fall, the travel scale stays within what the settings allow of tyres:
+  // a run of misread walls must not teach the drive a scale no tyre has.
+  const double most = kScaleSpreads * settings().scale_sd;
+  t.state[SCALE] = std::clamp(t.state[SCALE], -most, most);
   return true;
 }
 
@@ -206,12 +241,61 @@ bool correct(const Vec& h, double innovation, double noise_var, double gate) {
 Vec along_row(double heading) {
   double ux = 0, uy = 0;
   course_axes(t.course, ux, uy);
-  return {ux, uy, heading, 0.0};
+  return {ux, uy, heading, 0.0, 0.0};
 }
 Vec across_row(double heading) {
   double ux = 0, uy = 0;
   course_axes(t.course, ux, uy);
-  return {-uy, ux, heading, 0.0};
+  return {-uy, ux, heading, 0.0, 0.0};
+}
+
+// Where the pose now puts the robot at the time of an earlier snapshot: now less the travel
+// the odometry counted since, so a reading used late is held against what the fixes since
+// have learned.
+TrackPose pose_then(const TrackSnapshot& at) {
+  const double psi = t.state[PSI];
+  const double scale = 1.0 + t.state[SCALE];
+  const double dx = t.odo_x - at.odo_x, dy = t.odo_y - at.odo_y;
+  const double gx = scale * (dx * std::cos(psi) - dy * std::sin(psi));
+  const double gy = scale * (dx * std::sin(psi) + dy * std::cos(psi));
+  double ux = 0, uy = 0;
+  course_axes(t.course, ux, uy);
+  const double x = t.state[X] - gx, y = t.state[Y] - gy;
+  const double heading = wrap(at.odo_heading + psi - t.course * kQuarter);
+  return {x * ux + y * uy, -x * uy + y * ux, heading / kDeg};
+}
+
+// The reading of a wall `cells` further than the one beside, from a cell's centre.
+double centred_reading(TrackSide side, int cells) {
+  const MotionSettings& m = settings();
+  return (side == TrackSide::Left ? m.left_centre : m.right_centre) + cells * m.pitch;
+}
+
+Seen seen_in(TrackSide side, int reading) {
+  const MotionSettings& m = settings();
+  if (reading <= 0) return Seen::Neither;
+  if (reading <= m.side_max) return Seen::Beside;
+  if (m.far_window > 0 && std::abs(reading - centred_reading(side, 1)) <= m.far_window) {
+    return Seen::OneOver;
+  }
+  return Seen::Neither;
+}
+
+// The offset across the course that a side wall's reading says; through the sensor's place
+// ahead of the axle and the slant of the ray it depends on the heading too. A wall one cell
+// over is taken with twice the noise: its ray is four times as long.
+void wall_fix(TrackSide side, const TrackSnapshot& at, int reading, Seen seen) {
+  const MotionSettings& m = settings();
+  const TrackPose then = pose_then(at);
+  const double theta = then.heading_deg * kDeg;
+  const double sign = side == TrackSide::Left ? 1.0 : -1.0;
+  const bool one_over = seen == Seen::OneOver;
+  const double centred = centred_reading(side, one_over ? 1 : 0);
+  const double across =
+      sign * (centred - reading * std::cos(theta)) - m.side_ahead * std::sin(theta);
+  const double slant = m.side_ahead * std::cos(theta) - sign * reading * std::sin(theta);
+  const double noise = one_over ? 2.0 * m.range_sd : m.range_sd;
+  correct(across_row(slant), across - then.lateral_mm, square(noise), m.side_gate);
 }
 
 }  // namespace
@@ -266,6 +350,10 @@ TrackSnapshot track_snapshot() {
   return {pose_now(), t.odo_x, t.odo_y, t.odo_heading};
 }
 
+double track_travel_scale() {
+  return 1.0 + t.state[SCALE];
+}
+
 int track_course() {
   return t.course;
 }
@@ -286,6 +374,7 @@ void track_enter_cell(int dir) {
 void track_drive_begin() {
   start();
   t.edges[0] = t.edges[1] = SideEdge{};
+  t.runs[0] = t.runs[1] = WallRun{};
 }
 
 void track_front_reading(const TrackSnapshot& at, int reading) {
@@ -302,25 +391,25 @@ void track_front_reading(const TrackSnapshot& at, int reading) {
 
 void track_side_reading(TrackSide side, const TrackSnapshot& at, int reading) {
   const MotionSettings& m = settings();
-  SideEdge& edge = t.edges[side == TrackSide::Left ? 0 : 1];
+  const int index = side == TrackSide::Left ? 0 : 1;
+  SideEdge& edge = t.edges[index];
+  WallRun& run = t.runs[index];
+  const Seen seen = seen_in(side, reading);
+  if (run.waiting && seen == run.last) wall_fix(side, run.at, run.reading, seen);
+  // The drive's first reading, taken at rest, needs no other before it.
+  run.waiting = seen != Seen::Neither &&
+                (seen == run.last || (run.last == Seen::Unknown && seen == Seen::Beside));
+  run.last = seen;
+  run.at = at;
+  run.reading = reading;
+  const bool near = seen == Seen::Beside;
   if (reading <= 0) {
     edge.known = false;
     return;
   }
   const double theta = at.pose.heading_deg * kDeg;
   const double sign = side == TrackSide::Left ? 1.0 : -1.0;
-  const bool near = reading <= m.side_max;
   const bool open = reading >= m.open_min;
-
-  if (near) {
-    // The offset across the course that this reading says; through the sensor's place
-    // ahead of the axle and the slant of the ray it depends on the heading too.
-    const double centred = side == TrackSide::Left ? m.left_centre : m.right_centre;
-    const double across =
-        sign * (centred - reading * std::cos(theta)) - m.side_ahead * std::sin(theta);
-    const double slant = m.side_ahead * std::cos(theta) - sign * reading * std::sin(theta);
-    correct(across_row(slant), across - at.pose.lateral_mm, square(m.range_sd), m.side_gate);
-  }
 
   // Where the ray met the side: ahead of the sensor by the heading's share of the reading.
   const double range = near ? reading : (edge.near ? edge.reading : 0.0);

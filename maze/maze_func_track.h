@@ -2,7 +2,8 @@
 // odometry from the wheel counts, kept in the frame of the program's map and corrected by
 // what the sensors see of the grid (side walls for the offset and the heading, a wall ahead
 // and the ends of side walls for the distance along the way), with the slow bend of the
-// heading that unequal tyres give a straight run learned on the way.
+// heading that unequal tyres give a straight run, and the scale of the travel that tyres
+// unlike the measured ones give, learned on the way.
 //
 // The grid frame: x along the program's north (the start heading), y along its west; the
 // origin is the centre of the cell the program believes it is in, so it moves with every
@@ -34,6 +35,8 @@ void track_wait_rest();
 
 TrackPose track_pose();
 TrackSnapshot track_snapshot();
+// True millimetres per millimetre the counts say, as learned from the fixes along the way.
+double track_travel_scale();
 
 // The way the straight run goes, 0..3 as the program's directions.
 int track_course();

@@ -38,6 +38,9 @@ struct RobotParams {
   // The chassis.
   double wheel_base_mm = 0.0;
   double pulses_per_mm = 0.0;
+  // Ground travel per rim travel of each tyre (left, right) against the tyre the encoder
+  // scale was measured on: 1.02 is a tyre 2 % larger than the description file assumes.
+  std::array<double, 2> tyre_scale{1.0, 1.0};
   MotorParams left_motor;
   MotorParams right_motor;
   Footprint footprint;

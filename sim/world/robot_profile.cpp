@@ -31,11 +31,19 @@ struct Field {
   Range range;
   bool noise = false;  // scaled by noise_scale
   std::function<double&(RobotProfile&)> real;
+  // A figure most robots share may be left out, even without a base; it then keeps this
+  // value, and the canonical text writes it only where it differs.
+  std::optional<double> fallback = std::nullopt;
 };
 
 Field real(std::string key, Range range, std::function<double&(RobotProfile&)> at,
            bool noise = false) {
   return Field{std::move(key), range, noise, std::move(at)};
+}
+
+Field optionalReal(std::string key, Range range, double fallback,
+                   std::function<double&(RobotProfile&)> at) {
+  return Field{std::move(key), range, false, std::move(at), fallback};
 }
 
 // Every number, in the order the canonical text writes them. The ranges keep a run sane
@@ -60,6 +68,11 @@ const std::vector<Field>& fields() {
                      [](RobotProfile& p) -> double& { return p.params.step_s; }));
     f.push_back(real("encoder.pulses_per_mm", {0, 1000, true},
                      [](RobotProfile& p) -> double& { return p.params.pulses_per_mm; }));
+    for (const size_t wheel : {size_t{0}, size_t{1}}) {
+      f.push_back(
+          optionalReal(wheel == 0 ? "tyre.left.scale" : "tyre.right.scale", {0.5, 2}, 1.0,
+                       [wheel](RobotProfile& p) -> double& { return p.params.tyre_scale[wheel]; }));
+    }
     for (const bool left : {true, false}) {
       const std::string m = left ? "motor.left." : "motor.right.";
       auto motor = [left](RobotProfile& p) -> MotorParams& {
@@ -350,7 +363,7 @@ Expected<RobotProfile> Reader::read() {
       if (lineOf({key}) == 0) missing.emplace_back(key);
     }
     for (const Field& f : fields()) {
-      if (lineOf({f.key}) == 0) missing.push_back(f.key);
+      if (lineOf({f.key}) == 0 && !f.fallback) missing.push_back(f.key);
     }
   }
   if (!missing.empty()) {
@@ -391,7 +404,11 @@ std::string robotProfileText(const RobotProfile& profile) {
   out += "io = " + std::to_string(profile.io_version) + "\n";
   out += std::string("settle = ") + (profile.settle == Settle::OnGrid ? "grid" : "none") + "\n";
   out += "description.file = " + profile.params.description_file + "\n";
-  for (const Field& f : fields()) out += f.key + " = " + numberText(f.real(copy)) + "\n";
+  for (const Field& f : fields()) {
+    const double v = f.real(copy);
+    if (f.fallback && v == *f.fallback) continue;
+    out += f.key + " = " + numberText(v) + "\n";
+  }
   return out;
 }
 

@@ -32,11 +32,12 @@ struct RobotProfile {
 // The profile a text holds. `where` names the text in messages, which read
 // "WHERE:LINE: FIELD ..." and so name the field and the line. A text that names a built-in
 // `base` starts from that profile's figures and may give any of them; one without a base
-// must give every field.
+// must give every field but the few that have a default (the tyres' scales).
 Expected<RobotProfile> parseRobotProfile(std::string_view text, const std::string& where);
 
-// Every field of `profile` in the format, one a line, each number in the fewest digits that
-// read back to the same value: parseRobotProfile gives back `profile` exactly.
+// Every field of `profile` in the format (a field with a default only where it differs),
+// one a line, each number in the fewest digits that read back to the same value:
+// parseRobotProfile gives back `profile` exactly.
 std::string robotProfileText(const RobotProfile& profile);
 
 }  // namespace sim

@@ -59,7 +59,9 @@ RobotWorld::RobotWorld(Maze maze, const RobotProfile& robot, StartPose start, ui
             startPose(geometry_, start)),
       step_ns_(std::max<int64_t>(1, std::llround(params_.step_s * 1e9))) {
   RandomStream scale(seed, Stream::WheelScale);
-  for (double& s : wheel_scale_) s = 1.0 + scale.normal(noise_.wheel_scale_sd);
+  for (size_t w = 0; w < wheel_scale_.size(); ++w) {
+    wheel_scale_[w] = params_.tyre_scale[w] * (1.0 + scale.normal(noise_.wheel_scale_sd));
+  }
   entered_.assign(static_cast<size_t>(geometry_.maze().width()) * geometry_.maze().height(), 0);
   noteCell();
 }

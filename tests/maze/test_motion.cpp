@@ -1,6 +1,8 @@
 // The MOTION line's settings: which drive, the defaults, and the checks of each value.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "maze/maze_func_motion.h"
@@ -71,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"pitch", 1000.5, "MOTION: pitch 1000.5 is outside 100..1000, keeping 347\n"},
         RejectCase{"learn", -0.1, "MOTION: learn -0.1 is outside 0..1, keeping 0.3\n"},
         RejectCase{"coast", 250.0, "MOTION: coast 250 is outside 0..200, keeping 15\n"},
+        RejectCase{"scale_sd", 0.2, "MOTION: scale_sd 0.2 is outside 0..0.1, keeping 0.03\n"},
         RejectCase{"Pitch", 347.0, "MOTION: unknown setting \"Pitch\", ignored\n"},
         RejectCase{"speed", 20.0, "MOTION: unknown setting \"speed\", ignored\n"}));
 
@@ -80,6 +83,35 @@ TEST(MotionApply, RangeEndsAreAccepted) {
   EXPECT_TRUE(motion_apply(s, "learn", 1.0));
   EXPECT_EQ(s.pitch, 100.0);
   EXPECT_EQ(s.learn, 1.0);
+}
+
+// The sample description file with the corrected drive gives every setting its default but
+// the figures of its robot's maze and sensors: the README and the file say the same.
+TEST(MotionSample, GivesTheDefaultsButItsRobotsFigures) {
+  std::ifstream in(std::string(MAZE_DESCRIPTIONS) + "/direct-wired-200hz-corrected.txt");
+  ASSERT_TRUE(in) << MAZE_DESCRIPTIONS;
+  MotionSettings read;
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("MOTION ", 0) != 0) continue;
+    ++lines;
+    std::istringstream fields(line.substr(7));
+    for (std::string field; fields >> field;) {
+      const size_t eq = field.find('=');
+      ASSERT_NE(eq, std::string::npos) << field;
+      EXPECT_TRUE(motion_apply(read, field.substr(0, eq).c_str(), std::stod(field.substr(eq + 1))))
+          << field;
+    }
+  }
+  EXPECT_GT(lines, 0);
+  MotionSettings expected;
+  expected.pitch = 347;
+  expected.wall = 12;
+  expected.front_centre = 72;
+  expected.left_centre = 103;
+  expected.right_centre = 87;
+  expected.side_ahead = 30;
+  EXPECT_TRUE(read == expected);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "maze/maze_func_track.h"
 #include "robot/robot.h"
@@ -18,12 +19,12 @@ constexpr double kTick = maze_double::kTickMm;
 class Track : public maze_test::WorldTest {
  protected:
   void SetUp() override { start(7); }
-  void start(int io_version) {
+  void start(int io_version, const std::string& more_motion = "") {
     WorldTest::SetUp();
     maze_double::Options options;
     options.io_version = io_version;
     options.has_motion = true;
-    options.motion = "pitch=347 front_centre=80 wall=12 side_ahead=30";
+    options.motion = "pitch=347 front_centre=80 wall=12 side_ahead=30 " + more_motion;
     place("o---o\n|   |\no---o\n", 0, 0, 0, options);
     track_sync();
   }
@@ -155,6 +156,7 @@ struct SideCase {
   const char* name;
   TrackSide side;
   int reading;
+  int reads;  // how often it is read in a row
   int moves;  // sign of the change of the offset across (left positive), 0 none
 };
 
@@ -165,7 +167,7 @@ TEST_P(TrackSideWall, PlacesTheRobotAcrossTheCorridor) {
   drive_to(50.0);
   track_drive_begin();
   const double before = track_pose().lateral_mm;
-  track_side_reading(c.side, track_snapshot(), c.reading);
+  for (int i = 0; i < c.reads; ++i) track_side_reading(c.side, track_snapshot(), c.reading);
   const double moved = track_pose().lateral_mm - before;
   if (c.moves == 0) {
     EXPECT_EQ(moved, 0.0);
@@ -174,14 +176,100 @@ TEST_P(TrackSideWall, PlacesTheRobotAcrossTheCorridor) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readings, TrackSideWall,
-                         ::testing::Values(SideCase{"LeftCloser", TrackSide::Left, 93, 1},
-                                           SideCase{"LeftFurther", TrackSide::Left, 113, -1},
-                                           SideCase{"RightCloser", TrackSide::Right, 77, -1},
-                                           SideCase{"RightFurther", TrackSide::Right, 97, 1},
-                                           SideCase{"LeftOpen", TrackSide::Left, 450, 0},
-                                           SideCase{"RightFailed", TrackSide::Right, -1, 0}),
+// A wall's reading counts once the next one shows the same wall; the drive's first, taken
+// at rest, needs none before it, but one of a wall one cell over must stand between two.
+INSTANTIATE_TEST_SUITE_P(
+    Readings, TrackSideWall,
+    ::testing::Values(SideCase{"LeftCloser", TrackSide::Left, 93, 2, 1},
+                      SideCase{"LeftFurther", TrackSide::Left, 113, 2, -1},
+                      SideCase{"RightCloser", TrackSide::Right, 77, 2, -1},
+                      SideCase{"RightFurther", TrackSide::Right, 97, 2, 1},
+                      SideCase{"OnlyOne", TrackSide::Left, 93, 1, 0},
+                      // A wall one cell over reads a pitch further.
+                      SideCase{"LeftOneOverCloser", TrackSide::Left, 440, 3, 1},
+                      SideCase{"RightOneOverFurther", TrackSide::Right, 444, 3, 1},
+                      SideCase{"OneOverFirstTwo", TrackSide::Left, 440, 2, 0},
+                      SideCase{"LeftOpen", TrackSide::Left, 540, 3, 0},
+                      SideCase{"RightFailed", TrackSide::Right, -1, 3, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Where a side wall begins or ends, the ray sweeps over the post's edge during a reading and
+// mixes the two distances: the reading looks like a wall 30 mm further than the robot's
+// own. Neither the first reading of a wall nor its last may place the robot.
+struct MixedCase {
+  const char* name;
+  int before, mixed, after;  // the readings up to 40 mm, at 44 mm, and from 48 mm on
+};
+
+class TrackMixedReading : public Track, public ::testing::WithParamInterface<MixedCase> {};
+
+TEST_P(TrackMixedReading, AtAWallsEndDoesNotMoveTheRobotAcross) {
+  const MixedCase c = GetParam();
+  track_drive_begin();
+  for (int mm = 0; mm <= 80; mm += 4) {
+    drive_to(mm);
+    const int reading = mm < 44 ? c.before : mm == 44 ? c.mixed : c.after;
+    track_side_reading(TrackSide::Left, track_snapshot(), reading);
+  }
+  EXPECT_NEAR(track_pose().lateral_mm, 0.0, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, TrackMixedReading,
+                         ::testing::Values(MixedCase{"WallBegins", 600, 120, 103},
+                                           MixedCase{"WallEnds", 103, 120, 600}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A reading is used only once the next one confirms it, by when the robot has moved on: it
+// is held against where the pose puts the robot at its own time, not now.
+TEST_F(Track, AReadingUsedLateIsHeldAgainstThePoseAtItsTime) {
+  drive_to(50.0);
+  track_drive_begin();
+  track_side_reading(TrackSide::Left, track_snapshot(), 103);  // centred, as the pose says
+  counts(140.0, 152.6);  // on by 96 mm, turning 8 degrees left: 7 mm left of the line
+  const TrackPose before = track_pose();
+  ASSERT_GT(before.lateral_mm, 5.0);
+  track_side_reading(TrackSide::Left, track_snapshot(), 96);
+  EXPECT_NEAR(track_pose().lateral_mm, before.lateral_mm, 0.3);
+  EXPECT_NEAR(track_pose().heading_deg, before.heading_deg, 0.1);
+}
+
+// And what the other side's wall said in the meantime counts against it.
+TEST_F(Track, AReadingUsedLateMeetsTheFixesTakenSince) {
+  drive_to(50.0);
+  track_drive_begin();
+  track_side_reading(TrackSide::Left, track_snapshot(), 103);  // centred
+  for (int i = 0; i < 2; ++i) track_side_reading(TrackSide::Right, track_snapshot(), 97);
+  const double before = track_pose().lateral_mm;  // the right wall said 10 mm left
+  ASSERT_GT(before, 2.0);
+  track_side_reading(TrackSide::Left, track_snapshot(), 103);
+  EXPECT_LT(track_pose().lateral_mm, before - 1.0);
+}
+
+// The same offset read off a wall one cell over moves the pose less: its ray is longer.
+TEST_F(Track, AWallOneOverWeighsLessThanOneBeside) {
+  // Each once: the one beside needs one more reading to confirm it, the one over two.
+  const auto moved = [this](int reading, int reads) {
+    start(7);
+    drive_to(50.0);
+    track_drive_begin();
+    for (int i = 0; i < reads; ++i) track_side_reading(TrackSide::Left, track_snapshot(), reading);
+    return track_pose().lateral_mm;
+  };
+  const double beside = moved(103 - 10, 2), one_over = moved(103 + 347 - 10, 3);
+  EXPECT_GT(one_over, 1.0);
+  EXPECT_LT(one_over, beside - 1.0);
+}
+
+// With no window for them, walls one cell over are not used, not even one read exactly
+// where it stands.
+TEST_F(Track, WallsOneOverNeedTheirWindow) {
+  start(7, "far_window=0");
+  drive_to(50.0);
+  track_drive_begin();
+  for (int reading : {93, 93}) track_side_reading(TrackSide::Left, track_snapshot(), reading);
+  for (int i = 0; i < 10; ++i) track_side_reading(TrackSide::Left, track_snapshot(), 103 + 347);
+  EXPECT_GT(track_pose().lateral_mm, 5.0);
+}
 
 // Once the walls have placed the robot, a reading far from what they said is not a wall
 // (a wall across the way seen at a slant, say).
@@ -215,6 +303,8 @@ TEST_P(TrackWallRun, AWallThatComesCloserTurnsTheHeadingTowardIt) {
   }
   EXPECT_GT(track_pose().heading_deg, 1.5);
   EXPECT_GT(track_pose().lateral_mm, 8.0);
+  // Nor does a wall beside say anything of how far the wheels truly go.
+  EXPECT_NEAR(track_travel_scale(), 1.0, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Courses, TrackWallRun, ::testing::Values(0, 1, 2, 3));
@@ -297,6 +387,68 @@ TEST_F(Track, WaitingForRestEndsSoonOnceTheCountsStandStill) {
   track_wait_rest();
   // Two of the double's 100 ms control periods, and the poll that sees it.
   EXPECT_LT(maze_double::world().now_us() - before, 300'000);
+}
+
+// Tyres larger or smaller than those the encoder scale was measured on: the robot truly goes
+// `scale` times what the counts say. A wall far ahead, read all the way, shows it.
+struct ScaleCase {
+  const char* name;
+  double scale;         // true travel per counted millimetre
+  const char* setting;  // more of the MOTION line
+  double learned;       // what the tracker should learn
+  double within;
+};
+
+class TrackScale : public Track, public ::testing::WithParamInterface<ScaleCase> {
+ protected:
+  // The wall five cells ahead, read every 10 mm of counted travel up to `counted_mm`.
+  void read_wall_ahead(double scale, double counted_mm) {
+    const double face = 80.0 + 5 * 347.0;
+    for (int mm = 0; mm <= counted_mm; mm += 10) {
+      drive_to(mm);
+      track_front_reading(track_snapshot(), static_cast<int>(std::lround(face - scale * mm)));
+    }
+  }
+};
+
+TEST_P(TrackScale, IsLearnedFromTheWallAheadAndCarriedWhereThereIsNone) {
+  const ScaleCase c = GetParam();
+  start(7, std::string("front_max=3000 ") + c.setting);
+  track_drive_begin();
+  read_wall_ahead(c.scale, 1040.0);
+  EXPECT_NEAR(track_travel_scale(), c.learned, c.within);
+  EXPECT_NEAR(track_pose().along_mm, c.scale * 1040.0, 3.0);
+  // A cell on with no reading at all goes as far as the scale says.
+  const double before = track_pose().along_mm;
+  drive_to(1040.0 + 347.0);
+  EXPECT_NEAR(track_pose().along_mm - before, 347.0 * c.learned, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tyres, TrackScale,
+    ::testing::Values(ScaleCase{"Larger", 1.02, "", 1.02, 0.003},
+                      ScaleCase{"Smaller", 0.98, "", 0.98, 0.003},
+                      // With no spread allowed the counts are taken as they are.
+                      ScaleCase{"NotLearned", 1.02, "scale_sd=0", 1.0, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TrackScale, OneWildReadingDoesNotMoveIt) {
+  start(7, "front_max=3000");
+  track_drive_begin();
+  read_wall_ahead(1.0, 700.0);
+  const double learned = track_travel_scale();
+  // A reading 150 mm short (a hand in front of the sensor) is not the wall.
+  track_front_reading(track_snapshot(), static_cast<int>(80.0 + 5 * 347.0 - 700.0 - 150.0));
+  EXPECT_EQ(track_travel_scale(), learned);
+}
+
+TEST_F(TrackScale, StaysWithinThreeSpreadsWhateverTheReadingsSay) {
+  start(7, "front_max=3000 scale_sd=0.03");
+  track_drive_begin();
+  // A wall that keeps coming closer half as fast again as the counts go: no tyre does that.
+  read_wall_ahead(1.5, 1040.0);
+  EXPECT_LE(track_travel_scale(), 1.0 + 3 * 0.03 + 1e-9);
+  EXPECT_GE(track_travel_scale(), 1.0 - 3 * 0.03 - 1e-9);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "sim/world/builtin_profiles.h"
@@ -107,6 +109,39 @@ TEST(RobotProfile, NoiseScaleScalesEachSizeOfNoiseButNotTheSlipsTime) {
   EXPECT_DOUBLE_EQ(own.noise.slip_sd, 0.06);
 }
 
+// The tyres' scales have a default, so a whole profile written before them still reads; the
+// canonical text names them only on a robot whose tyres differ, and reads back exactly.
+TEST(RobotProfile, TyreScalesDefaultToTheMeasuredTyreAndAreWrittenWhereTheyDiffer) {
+  const RobotProfile ideal = builtinRobot("ideal-io8");
+  EXPECT_EQ(ideal.params.tyre_scale, (std::array<double, 2>{1.0, 1.0}));
+  EXPECT_EQ(robotProfileText(ideal).find("tyre."), std::string::npos);
+  const RobotProfile worn = parsed("base = ideal-io8\nname = worn\ntyre.right.scale = 0.98\n");
+  EXPECT_EQ(worn.params.tyre_scale, (std::array<double, 2>{1.0, 0.98}));
+  const std::string text = robotProfileText(worn);
+  EXPECT_NE(text.find("tyre.right.scale = 0.98\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("tyre.left.scale"), std::string::npos) << text;
+  EXPECT_EQ(parsed(text), worn);
+}
+
+// The off-nominal robots the corrected drive is measured on (docs/performance.md) read, each
+// named after its file and made for the IO version its name ends in.
+TEST(RobotProfile, TheOffNominalRobotsRead) {
+  int read = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(PROFILE_DATA_DIR)) {
+    if (e.path().extension() != ".robot") continue;
+    SCOPED_TRACE(e.path().filename().string());
+    std::ifstream in(e.path());
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const Expected<RobotProfile> p = parseRobotProfile(text, e.path().filename().string());
+    ASSERT_TRUE(p) << p.message();
+    const std::string stem = e.path().stem().string();
+    EXPECT_EQ(p->name, stem);
+    EXPECT_EQ(p->io_version, stem.ends_with("-io7") ? 7 : 8);
+    ++read;
+  }
+  EXPECT_GT(read, 0);
+}
+
 TEST(RobotProfile, CommentsBlankLinesAndCarriageReturnsAreLayoutOnly) {
   std::string crlf;
   for (char c : robotProfileText(builtinRobot("realistic-io8"))) {
@@ -143,6 +178,8 @@ TEST(RobotProfile, ABrokenProfileNamesTheFieldAndTheLine) {
        "test:3: motor.right.lag_s must be a number from 0.001 to 10, not \"0\""},
       {"above range", base + "noise.range_timeout_rate = 1.5\n",
        "test:3: noise.range_timeout_rate must be a number from 0 to 1, not \"1.5\""},
+      {"tyre off by half", base + "tyre.left.scale = 0.4\n",
+       "test:3: tyre.left.scale must be a number from 0.5 to 2, not \"0.4\""},
       {"infinite", base + "maze.cell_pitch_mm = inf\n",
        "test:3: maze.cell_pitch_mm must be a number from 50 to 2000, not \"inf\""},
       {"not a number at all", base + "maze.cell_pitch_mm = nan\n",

@@ -265,6 +265,30 @@ TEST(RobotWorld, EncodersCountEveryPulseAndTheSignedPosition) {
               world.moves().at(0).to.y_mm - world.moves().at(0).from.y_mm, 0.5);
 }
 
+// A tyre larger than the one the encoder scale was measured on carries its wheel that much
+// further per pulse: the body turns by the ground travels, which the counts do not show.
+TEST(RobotWorld, ATyresScaleCarriesItsWheelFurtherThanItsCounts) {
+  struct Case {
+    double left, right;  // the tyres' scales
+  };
+  for (const Case c : {Case{1.0, 1.0}, Case{1.02, 1.0}, Case{1.0, 0.97}}) {
+    SCOPED_TRACE(testing::Message() << c.left << " " << c.right);
+    RobotProfile robot = idealRobot();
+    robot.settle = Settle::Never;
+    robot.params.tyre_scale = {c.left, c.right};
+    RobotWorld world(Maze(1, 3), robot, {{0, 0}, Side::North}, 1);
+    drive(world, 16, 15);
+    runFor(world, 2000 * kMs);
+    drive(world, 0, 0);
+    runFor(world, 1000 * kMs);
+    const double per_pulse = 1.0 / robot.params.pulses_per_mm;
+    const double left = world.pulsePosition(Wheel::Left) * per_pulse * c.left;
+    const double right = world.pulsePosition(Wheel::Right) * per_pulse * c.right;
+    const double turned = world.pose().heading_rad - kPi / 2;
+    EXPECT_NEAR(turned, (right - left) / robot.params.wheel_base_mm, 0.002);
+  }
+}
+
 TEST(RobotWorld, CountsStraightRunsAndTheCellsEntered) {
   RobotWorld world(Maze(1, 4), idealRobot(), {{0, 0}, Side::North}, 1);
   // Right motor first, as the program does; then the left: one straight run.

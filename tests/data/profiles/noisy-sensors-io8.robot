@@ -1,0 +1,5 @@
+# The realistic IO 8 robot with distance readings of 8 mm spread instead of 3 (sensors
+# behind a scratched cover, walls of uneven shine); every other figure as shipped.
+name = noisy-sensors-io8
+base = realistic-io8
+noise.range_sd_mm = 8

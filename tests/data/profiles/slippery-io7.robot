@@ -1,0 +1,5 @@
+# The realistic IO 7 robot on a dusty floor: each wheel's slip wanders three times as
+# wide (3 % against 1 %); every other figure as shipped.
+name = slippery-io7
+base = realistic-io7
+noise.slip_sd = 0.03
