@@ -41,6 +41,7 @@ class Job:
     setting: Setting
     folder: str
     command: list
+    goal: str = ""  # "X,Y", or what the run's own options chose
 
 
 def parse_seeds(text):
@@ -80,10 +81,13 @@ def maze_paths(paths):
     return out
 
 
-def describe(build, path):
-    """The maze's size and goal as maze-goal takes it, or None for a file with no maze."""
-    done = subprocess.run([os.path.join(build, "sim", "maze-goal"), "--describe", path],
-                          capture_output=True, text=True)
+def describe(build, path, start=None):
+    """The maze's size and goal as maze-goal takes it (from the start cell "X,Y" given, else
+    0,0), or None for a file with no maze or a start off it."""
+    command = [os.path.join(build, "sim", "maze-goal"), "--describe", path]
+    if start:
+        command[2:2] = ["--start", start]
+    done = subprocess.run(command, capture_output=True, text=True)
     if done.returncode != 0:
         return None
     size, goal, how = done.stdout.split()
@@ -91,17 +95,54 @@ def describe(build, path):
     return Maze(path, stem, size, goal, how == "named")
 
 
+def option_value(args, name):
+    """The value the maze-sim options `args` give `name` ("--goal 3,3" or "--goal=3,3"; the
+    last one counts), or None."""
+    value = None
+    for i, a in enumerate(args):
+        if a == name and i + 1 < len(args):
+            value = args[i + 1]
+        elif a.startswith(name + "="):
+            value = a[len(name) + 1:]
+    return value
+
+
+GOAL_OPTIONS = ("--goal", "--target", "--no-goal")
+
+
+def chosen_goal(args):
+    """What the options choose instead of the maze's own goal, as the table shows it, or None
+    when they leave it to the maze."""
+    if not any(a == o or a.startswith(o + "=") for a in args for o in GOAL_OPTIONS):
+        return None
+    if option_value(args, "--goal"):
+        return option_value(args, "--goal")
+    if option_value(args, "--target"):
+        return "typed " + option_value(args, "--target")
+    return "none"
+
+
 def jobs_for(build, mazes, seeds, settings, common, out_dir, trace):
+    """Every run of every setting, maze and seed. The maze's own goal is the one the true
+    route from the run's start reaches first; a goal or target in the options wins."""
     jobs = []
     sim = os.path.join(build, "sim", "maze-sim")
     for setting in settings:
+        options = [*common, *setting.args]
+        chosen = chosen_goal(options)
+        start = option_value(options, "--start")
         for m in mazes:
+            goal = chosen
+            if goal is None:
+                from_start = describe(build, m.path, start) if start else m
+                # A start off the maze: maze-sim itself says so in the run.
+                goal = from_start.goal if from_start else m.goal
+            goal_args = [] if chosen is not None else ["--goal", goal]
             for seed in seeds:
                 stem = os.path.splitext(m.name)[0]
                 folder = os.path.join(out_dir, setting.label, f"{stem}-seed{seed}")
-                command = [sim, "--maze", m.path, "--goal", m.goal, "--seed", str(seed),
-                           *common, *setting.args]
-                jobs.append(Job(m, seed, setting, folder, command))
+                command = [sim, "--maze", m.path, *goal_args, "--seed", str(seed), *options]
+                jobs.append(Job(m, seed, setting, folder, command, goal))
     return jobs
 
 
@@ -155,7 +196,7 @@ def run_job(job, build, trace):
 
 def judge(job, files, walls):
     r = {"setting": job.setting.label, "maze": job.maze.name, "seed": job.seed,
-         "goal": job.maze.goal, "folder": job.folder,
+         "goal": job.goal, "folder": job.folder,
          "command": " ".join(shlex.quote(a) for a in job.command)}
     try:
         with open(files["summary"]) as f:

@@ -94,6 +94,29 @@ TEST(MazeGoal, DescribesTheMazeAndWhereItsGoalCameFrom) {
   EXPECT_EQ(goalOf(unmarked, "--describe").out, "2x1 1,0 farthest\n");
 }
 
+// From another start, another mark is nearer and another cell farthest.
+TEST(MazeGoal, CountsFromTheStartGiven) {
+  const char* two_marks =
+      "o---o---o---o\n"
+      "| G         |\n"
+      "o   o---o   o\n"
+      "|   |     G |\n"
+      "o---o---o---o\n";
+  EXPECT_EQ(goalOf(two_marks).out, "0,1\n");
+  EXPECT_EQ(goalOf(two_marks, "--start 2,0").out, "2,0\n");
+  EXPECT_EQ(goalOf(two_marks, "--describe --start 1,0").out, "3x2 2,0 named\n");
+  const char* corridor =
+      "o---o---o---o\n"
+      "|           |\n"
+      "o---o---o---o\n";
+  EXPECT_EQ(goalOf(corridor, "--start 2,0").out, "0,0\n");
+  for (const char* bad : {"--start 3,0", "--start -1,0", "--start 1", "--start 1,0x", "--start"}) {
+    const Answer a = goalOf(corridor, bad);
+    EXPECT_EQ(a.status, 2) << bad;
+    EXPECT_EQ(a.out, "") << bad;
+  }
+}
+
 TEST(MazeGoal, RefusesAFileWithoutAMaze) {
   const Answer a = goalOf("o---x\n|   |\no---o\n");
   EXPECT_EQ(a.status, 1);

@@ -97,6 +97,30 @@ expect("None" not in done.stdout and "nan" not in done.stdout, "None or nan in s
 expect(any(l.startswith("all") and "4/4" in l and "0/4" in l for l in done.stdout.splitlines()),
        "no line for all runs with 4/4 and 0/4:\n" + done.stdout)
 
+# A start elsewhere: the maze's own goal is the mark nearest that start; a goal or a typed
+# target in the options wins over it, and the run is not given a second goal.
+out = os.path.join(work, "start-and-goal")
+two_goals = os.path.join(fixtures, "two-goals-3x3.txt")
+own = script("batch", "--out", out + "-own", two_goals).stdout
+far = script("batch", "--out", out + "-far", two_goals, "--start", "2,2", "--heading", "S")
+given = script("success-rate", "--mazes", fixtures, "--only", "two-goals-3x3", "--seeds", "1",
+               "--robot", "ideal", "--out", out + "-given", "--", "--goal", "1,1")
+typed = script("batch", "--out", out + "-typed", two_goals, "--target", "1,1")
+for name, done, folder in (("start", far, "-far"), ("goal", given, "-given"),
+                           ("target", typed, "-typed")):
+    csv_name = "success-rate.csv" if name == "goal" else "batch.csv"
+    table = rows(os.path.join(out + folder, csv_name))
+    expect(len(table) == 1 and table[0]["correct"] == "yes",
+           f"with a {name} of the user's own: {done.stderr[-300:]} {table}")
+    expect(table and table[0]["command"].count("--goal") <= 1, f"two goals with a {name}")
+own_goal = rows(os.path.join(out + "-own", "batch.csv"))[0]["goal"]
+far_goal = rows(os.path.join(out + "-far", "batch.csv"))[0]["goal"]
+expect(own_goal != far_goal, f"the goal nearest 2,2 is the one nearest 0,0: {own_goal}")
+expect(rows(os.path.join(out + "-given", "success-rate.csv"))[0]["goal"] == "1,1",
+       "the user's goal is not the table's")
+expect(rows(os.path.join(out + "-typed", "batch.csv"))[0]["goal"] == "typed 1,1",
+       "the typed target is not the table's")
+
 for f in failures:
     print(f)
 print(f"{len(failures)} problem(s)")
