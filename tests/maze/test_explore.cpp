@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "contest_mazes.h"
 #include "maze/maze_func_explore.h"
 #include "maze/maze_func_turn.h"
 #include "maze_state.h"
@@ -206,8 +207,9 @@ TEST_P(ExploreFrom, MapsEveryReachableCellExactlyAndComesBack) {
   const StartCase c = GetParam();
   std::string drawing = small_maze;
   if (c.file != nullptr) {
-    drawing = text_of(std::string(MAZE_SHARED_MAZES) + "/" + c.file);
-    if (drawing.empty()) GTEST_SKIP() << "shared maze " << c.file << " not found";
+    const std::string path = contest_mazes::file(c.file);
+    SKIP_WITHOUT_CONTEST_MAZE(path);
+    drawing = text_of(path);
   }
   const std::optional<maze_double::Maze> maze = maze_double::Maze::parse(drawing);
   ASSERT_TRUE(maze);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "contest_mazes.h"
+
 namespace {
 
 struct ProgramRun {
@@ -206,7 +208,7 @@ class CorrectedDrive : public ::testing::TestWithParam<SameRunCase> {};
 
 TEST_P(CorrectedDrive, MakesTheSameRunAsTheDriveAsSpecified) {
   const SameRunCase c = GetParam();
-  if (c.maze.front() == '/' && !std::ifstream(c.maze)) GTEST_SKIP() << "no maze " << c.maze;
+  SKIP_WITHOUT_CONTEST_MAZE(c.maze);
   const std::vector<std::string> start = {std::string("MAZE_DOUBLE_START=") + c.start};
   std::vector<std::string> corrected = start;
   // The unknown setting shows that the line was read.
@@ -227,8 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SameRunCase{"TwoByTwo", "open_2x2.txt", "2 1\n", "0 0 0"},
                       SameRunCase{"StartAway", "open_2x2.txt", "1 1\n", "1 1 0"},
                       SameRunCase{"Corridor", "corridor_2x1.txt", "1 1\n", "1 0 0"},
-                      SameRunCase{"Contest", std::string(MAZE_SHARED_MAZES) + "/japan2015-ef.txt",
-                                  "8 8\n", "0 0 0"}),
+                      SameRunCase{"Contest", contest_mazes::file("japan2015-ef.txt"), "8 8\n",
+                                  "0 0 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
