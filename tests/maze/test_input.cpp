@@ -10,6 +10,7 @@
 #include <string>
 
 #include "maze/maze_func_input.h"
+#include "maze/maze_target_rules.h"
 #include "maze_state.h"
 #include "robot_double.h"
 
@@ -57,6 +58,9 @@ TEST_P(TargetInput, ReadsAValidCellOrReportsTheEnd) {
   EXPECT_EQ(messages, message_lines);
 }
 
+// 65 characters that read as 25, off the map; their first 64 would read as 2.
+const std::string long_number_word = std::string(63, '0') + "25 1\n2 3\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, TargetInput,
     ::testing::Values(InputCase{"SpaceSeparated", "3 2\n", true, 3, 2, 0},
@@ -67,6 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"NegativeThenInside", "-1 1\n1 1\n", true, 1, 1, 1},
                       InputCase{"HugeNumbersAreOffTheMap",
                                 "99999999999999999999 1\n-99999999999 2\n1 2\n", true, 1, 2, 2},
+                      // As an int the magnitude would wrap to 1.
+                      InputCase{"HugeNegativeIsOffTheMap", "-4294967295 1\n2 2\n", true, 2, 2, 1},
+                      InputCase{"WordLongerThanAnyNumberIsNone", long_number_word.c_str(), true, 2,
+                                3, 1},
                       InputCase{"WordDropsTheRestOfItsLine", "abc 2 2\n3 3\n", true, 3, 3, 1},
                       InputCase{"DigitsWithTrailingLetters", "2x 1\n1 1\n", true, 1, 1, 1},
                       InputCase{"SecondWordNotANumber", "1 y 2 2\n1 3\n", true, 1, 3, 1},
@@ -94,6 +102,16 @@ TEST(TargetInputWord, VeryLongWordIsNotANumberAndIsDroppedWithItsLine) {
   std::fclose(in);
   EXPECT_EQ(target_x, 2);
   EXPECT_EQ(target_y, 3);
+}
+
+// Input of one endless word (/dev/zero types one): only its first characters are kept.
+TEST(TargetInputWord, EndlessWordKeepsOnlyItsFirstCharacters) {
+  target_words words;
+  int x = 0, y = 0;
+  for (int i = 0; i < 100000; ++i)
+    ASSERT_EQ(target_feed(words, '7', 4, 3, x, y), target_step::more);
+  EXPECT_EQ(words.word.size(), max_target_word);
+  EXPECT_TRUE(words.too_long);
 }
 
 // Input that never ends: the same refused line for ever, as `yes 9` types it. After
@@ -143,6 +161,33 @@ ssize_t interruptedRead(void* cookie, char* buf, size_t size) {
   std::memcpy(buf, input.text + input.at, n);
   input.at += n;
   return static_cast<ssize_t>(n);
+}
+
+// A read that fails for good (a terminal that went away gives EIO) is the end of the input:
+// it is not tried again and again. Here a retry would find a target.
+struct FailingRead {
+  int reads = 0;
+};
+
+ssize_t failingRead(void* cookie, char* buf, size_t size) {
+  if (++static_cast<FailingRead*>(cookie)->reads == 1) {
+    errno = EIO;
+    return -1;
+  }
+  const char text[] = "1 1\n";
+  const size_t n = std::min(size, sizeof text - 1);
+  std::memcpy(buf, text, n);
+  return static_cast<ssize_t>(n);
+}
+
+TEST(TargetInputStop, AFailedReadIsTheEndOfTheInput) {
+  maze_test::reset_maze_state();
+  FailingRead input;
+  std::FILE* in = fopencookie(&input, "r", {failingRead, nullptr, nullptr, nullptr});
+  ASSERT_NE(in, nullptr);
+  EXPECT_FALSE(read_target(in, 4, 3));
+  std::fclose(in);
+  EXPECT_EQ(input.reads, 1);
 }
 
 TEST(TargetInputStop, AnInterruptedReadGoesOnReading) {

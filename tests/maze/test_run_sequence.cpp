@@ -100,6 +100,18 @@ TEST(RunSequence, TwoByTwoExampleDrivesOneCellEast) {
             "[turn 1] [move 3]\n");
 }
 
+// Wider than high: the target's distance is read column by column, x times the height
+// plus y; the other way round, (3, 1) would read the distance of (2, 1).
+TEST(RunSequence, TargetOfAWideMapIsFoundColumnByColumn) {
+  const ProgramRun run = run_program("open_3x2.txt", "3 1\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto distances = run.out.find(distance_label);
+  ASSERT_NE(distances, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(distances),
+            distance_label + "1\t2\t3\t\n0\t1\t2\t\n\n" + moves_label + "3 3 \n\n");
+  EXPECT_NE(robot_report(run).find("cell 2 0, heading 3"), std::string::npos) << run.err;
+}
+
 TEST(RunSequence, UnreachableTargetPrintsAnEmptyMoveListAndStaysPut) {
   const ProgramRun run = run_program("walled_off_2x2.txt", "2 2\n");
   EXPECT_EQ(run.status, 0) << run.err;
@@ -179,6 +191,8 @@ TEST_P(RunEnds, WithItsOwnStatusAMessageAndTheMotorsStopped) {
   EXPECT_EQ(run.status, c.status) << run.err;
   EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   EXPECT_NE(robot_report(run).find("double: motors 0 0,"), std::string::npos) << run.err;
+  // Last, the account of what the robot is missing.
+  EXPECT_NE(robot_report(run).find("[missing parts reported]\n"), std::string::npos) << run.err;
   EXPECT_EQ(run.out.find(distance_label), std::string::npos) << run.out;
 }
 
