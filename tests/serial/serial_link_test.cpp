@@ -6,11 +6,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "board_line.h"
 #include "kit.h"
+#include "robot/safe_stop.h"
 #include "robot/serial.h"
 #include "sim/devices/io_board.h"
 #include "sim/devices/pty_server.h"
@@ -19,34 +25,21 @@ namespace {
 
 using sim::ProbeAnswer;
 
-class SerialLink : public testing::Test {
+class SerialLink : public board_line::BoardLine {
  protected:
-  void SetUp() override {
-    kit::resetLink();
-    auto server = sim::PtyServer::start(board_);
-    ASSERT_TRUE(server) << server.message();
-    server_ = std::move(*server);
-    kit::writeHdt("USB 1 IOBoard\n");
-    kit::setUsbOutput("usb-Kit_IOBoard_01-if00:" + server_->slavePath() + "\n");
-  }
-  void TearDown() override {
-    kit::resetLink();
-    server_.reset();
-  }
-
-  template <class F>
-  void onBoard(F&& f) {
-    server_->withDevice(f);
-  }
-
   termios lineSettings() const {
     termios tio{};
     EXPECT_EQ(tcgetattr(fd, &tio), 0);
     return tio;
   }
 
-  sim::IoBoard board_;
-  std::unique_ptr<sim::PtyServer> server_;
+  // A second board on a pseudo-terminal of its own, which interface 1 now names.
+  void replugElsewhere() {
+    auto server = sim::PtyServer::start(counted_);
+    ASSERT_TRUE(server) << server.message();
+    server_ = std::move(*server);
+    std::snprintf(USBPATH1, sizeof USBPATH1, "%s", server_->slavePath().c_str());
+  }
 };
 
 struct BaudCase {
@@ -109,6 +102,57 @@ TEST_F(SerialLink, ReopenMakesTheNewDescriptorCurrentAndClosesTheOld) {
   EXPECT_LE(fd, first + 1);
 }
 
+// The board's line goes away under the open port (the master side closes: every write of
+// the old descriptor then fails with EIO, as with an unplugged USB board, even once it is
+// back). The descriptor is dropped, and the next operation opens the device anew.
+TEST_F(SerialLink, DeadDescriptorIsDroppedAndTheNextOperationReopens) {
+  ASSERT_EQ(SERCheck(1), 0);
+  const int dead = fd;
+  server_.reset();
+  EXPECT_EQ(SERSendChar(1, '\r'), 1);
+  EXPECT_LT(fd, 0);
+  EXPECT_EQ(SERType, -1);
+  EXPECT_EQ(fcntl(dead, F_GETFD), -1);  // closed, not leaked
+
+  replugElsewhere();
+  EXPECT_EQ(SERCheck(1), 0);
+  EXPECT_EQ(SERType, 1);
+  EXPECT_GE(fd, 0);
+}
+
+TEST_F(SerialLink, SupersededDescriptorIsClosedAlsoWhenTheNewOpenFails) {
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* message;
+  };
+  for (const Case& c : {Case{"missing", "/nonexistent/tty", "error opening port"},
+                        Case{"too long", "/dev/" + std::string(120, 'p'), "too long"}}) {
+    ASSERT_EQ(SERInit(1, 115200, 0), 0) << c.what;
+    const int superseded = fd;
+    std::snprintf(USBPATH1, sizeof USBPATH1, "%s", c.path.c_str());
+    auto printed = kit::printedBy([] { EXPECT_EQ(SERInit(1, 115200, 0), 1); });
+    EXPECT_NE(printed.err.find(c.message), std::string::npos) << c.what << ": " << printed.err;
+    EXPECT_LT(fd, 0) << c.what;
+    EXPECT_EQ(fcntl(superseded, F_GETFD), -1) << c.what;  // closed, not leaked
+    std::snprintf(USBPATH1, sizeof USBPATH1, "%s", server_->slavePath().c_str());
+  }
+}
+
+// Once a stop is on its way, a silent board must not hold it up for the probe's 1000 tries
+// (1 s each): three tries, then the probe gives up.
+TEST_F(SerialLink, ProbeOfASilentBoardGivesUpAfterThreeTriesAtAStopSignal) {
+  onBoard([&] { board_.setProbeAnswer(ProbeAnswer::Silent); });
+  ASSERT_EQ(SERInit(1, 115200, 0), 0);
+  SERProbeTries = 8;  // a probe that ignored the stop would make all 8
+  SAFESignal = SIGTERM;
+  const int result = SERCheck(1);
+  SAFESignal = 0;
+  SERProbeTries = 1000;
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(onBoard([&] { return counted_.returns; }), 3);
+}
+
 TEST_F(SerialLink, CarriageReturnsFromTheBoardArriveUnchanged) {
   onBoard([&] { board_.setTextReply("crlf", ">\r\n\r>"); });
   ASSERT_EQ(SERInit(1, 115200, 0), 0);
@@ -122,6 +166,7 @@ struct ProbeCase {
   ProbeAnswer answer;
   int result;
   bool portStaysOpen;
+  int probes;  // carriage returns the board received
 };
 
 class SerialProbe : public SerialLink, public testing::WithParamInterface<ProbeCase> {};
@@ -137,13 +182,52 @@ TEST_P(SerialProbe, AnswersAsTheBoardDoes) {
     EXPECT_EQ(SERType, -1);
     EXPECT_LT(fd, 0);
   }
+  EXPECT_EQ(onBoard([&] { return counted_.returns; }), GetParam().probes);
 }
 
-// A board that only ever answers other bytes runs all 1000 tries, quickly.
+// A board that answers only other bytes is not speaking the protocol: the probe gives up
+// after ten such answers in a row instead of making all its 1000 tries.
 INSTANTIATE_TEST_SUITE_P(Boards, SerialProbe,
-                         testing::Values(ProbeCase{ProbeAnswer::Ready, 0, true},
-                                         ProbeCase{ProbeAnswer::Refuse, 1, true},
-                                         ProbeCase{ProbeAnswer::OtherBytes, 1, false}));
+                         testing::Values(ProbeCase{ProbeAnswer::Ready, 0, true, 1},
+                                         ProbeCase{ProbeAnswer::Refuse, 1, true, 1},
+                                         ProbeCase{ProbeAnswer::OtherBytes, 1, false, 10}));
+
+// A board that answers every probe at once with two blanks, which read as the time-outs of
+// a silent board: neither a prompt, nor a refusal, nor garbage.
+class BlankBoard : public sim::SerialDevice {
+ public:
+  void hostSent(uint8_t byte, int64_t t_ns) override {
+    if (byte != '\r') return;
+    ++probes;
+    pending_.push_back(t_ns + 100'000);
+    pending_.push_back(t_ns + 200'000);
+  }
+  std::optional<int64_t> nextByteTime() const override {
+    if (pending_.empty()) return std::nullopt;
+    return pending_.front();
+  }
+  uint8_t takeByte() override {
+    pending_.pop_front();
+    return ' ';
+  }
+  void dropPendingToHost() override { pending_.clear(); }
+
+  int probes = 0;
+
+ private:
+  std::deque<int64_t> pending_;
+};
+
+TEST_F(SerialLink, ProbeOfABoardThatNeverAnswersMakesAllItsThousandTries) {
+  BlankBoard blank;
+  auto server = sim::PtyServer::start(blank);
+  ASSERT_TRUE(server) << server.message();
+  ASSERT_EQ(SERGetPaths(), 0);
+  std::snprintf(USBPATH1, sizeof USBPATH1, "%s", (*server)->slavePath().c_str());
+  EXPECT_EQ(SERCheck(1), 1);
+  EXPECT_LT(fd, 0);
+  EXPECT_EQ((*server)->withDevice([&] { return blank.probes; }), 1000);
+}
 
 TEST_F(SerialLink, ProbeOpensTheInterfaceItself) {
   EXPECT_EQ(SERCheck(1), 0);
@@ -201,13 +285,29 @@ TEST_F(SerialLink, FlushDiscardsTheRestOfAReply) {
   EXPECT_LT(n, 1000);
 }
 
-TEST_F(SerialLink, TextCommandNeedsAPromptFirst) {
-  onBoard([&] { board_.setTextReply("bad", "no"); });
+TEST_F(SerialLink, TextCommandNeedsAPromptAsTheFirstByte) {
+  onBoard([&] {
+    board_.setTextReply("bad", "no");
+    board_.setTextReply("late", "no>");
+  });
   ASSERT_EQ(SERInit(1, 115200, 0), 0);
   EXPECT_EQ(SERCommand("O 0\r"), 0);
-  auto printed = kit::printedBy([] { EXPECT_EQ(SERCommand("bad\r"), 1); });
-  std::string once = "error: repeat cmd: bad\r; reply: no\n";
-  EXPECT_EQ(printed.err, once + once + once + once + once);
+  for (const std::string reply : {"no", "no>"}) {
+    const std::string command = reply == "no" ? "bad\r" : "late\r";
+    auto printed = kit::printedBy([&] { EXPECT_EQ(SERCommand(command.c_str()), 1); });
+    std::string once = "error: repeat cmd: " + command + "; reply: " + reply + "\n";
+    EXPECT_EQ(printed.err, once + once + once + once + once);
+  }
+}
+
+// A reply that does not parse may be followed by more of itself; the rest is discarded
+// before the next try, so it is not read as that try's reply.
+TEST_F(SerialLink, EveryMalformedReplyIsFollowedByADiscard) {
+  onBoard([&] { board_.setTextReply("q", ">x>"); });
+  ASSERT_EQ(SERInit(1, 115200, 0), 0);
+  int a = 0;
+  kit::printedBy([&] { EXPECT_EQ(SERComRet1("q\r", a), 1); });
+  EXPECT_EQ(onBoard([&] { return counted_.discards; }), 5);
 }
 
 struct ReplyCase {
@@ -251,7 +351,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ReplyCase{1, ">99999999999>", 1, -99, "", 1},  // outside int: unconverted
                     ReplyCase{1, "#42>", 1, 42, "", 3}, ReplyCase{2, ">1 -2>", 0, 1, "", 4},
                     ReplyCase{2, ">12>", 1, 12, "", 2}, ReplyCase{4, ">2.10>", 0, 0, "2.10", 6},
-                    ReplyCase{4, ">ab>", 1, 0, "ab>", 4}, ReplyCase{4, ">abcd", 1, 0, "abcd", 5}));
+                    ReplyCase{4, ">ab>", 1, 0, "ab>", 4}, ReplyCase{4, ">abcd", 1, 0, "abcd", 5},
+                    ReplyCase{4, ">2.10x", 1, 0, "2.10", 6},  // the closing byte is not '>'
+                    ReplyCase{4, "x2.10>", 1, 0, "2.10", 6}));
 
 TEST_F(SerialLink, ComRetWrappersFillTheirTargets) {
   onBoard([&] {
