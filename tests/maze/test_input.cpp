@@ -143,18 +143,18 @@ TEST(TargetInputStop, AStopSignalIsTakenWhileInputKeepsComing) {
   EXPECT_EXIT(readEndlessInputAndStop(), testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
-// A read cut short by a signal that is no stop is not the end of the input.
-struct InterruptedOnce {
-  bool interrupted = false;
+// Input whose first read fails with `error`; the reads after it give "2 2".
+struct FailingOnce {
+  int error;
+  int reads = 0;
   const char* text = "2 2\n";
   size_t at = 0;
 };
 
-ssize_t interruptedRead(void* cookie, char* buf, size_t size) {
-  auto& input = *static_cast<InterruptedOnce*>(cookie);
-  if (!input.interrupted) {
-    input.interrupted = true;
-    errno = EINTR;
+ssize_t failingOnceRead(void* cookie, char* buf, size_t size) {
+  auto& input = *static_cast<FailingOnce*>(cookie);
+  if (++input.reads == 1) {
+    errno = input.error;
     return -1;
   }
   const size_t n = std::min(size, std::strlen(input.text + input.at));
@@ -163,42 +163,28 @@ ssize_t interruptedRead(void* cookie, char* buf, size_t size) {
   return static_cast<ssize_t>(n);
 }
 
-// A read that fails for good (a terminal that went away gives EIO) is the end of the input:
-// it is not tried again and again. Here a retry would find a target.
-struct FailingRead {
-  int reads = 0;
-};
-
-ssize_t failingRead(void* cookie, char* buf, size_t size) {
-  if (++static_cast<FailingRead*>(cookie)->reads == 1) {
-    errno = EIO;
-    return -1;
+// A read cut short by a signal that is no stop is not the end of the input, and is made
+// again. A read that fails for good (a terminal that went away gives EIO) is the end: it is
+// not tried again and again, though here a retry would find a target.
+TEST(TargetInputStop, AnInterruptedReadGoesOnAFailedOneEndsTheInput) {
+  struct Case {
+    int error;
+    bool read;
+    int reads;
+  };
+  for (const Case c : {Case{EINTR, true, 2}, Case{EIO, false, 1}}) {
+    maze_test::reset_maze_state();
+    FailingOnce input{c.error};
+    std::FILE* in = fopencookie(&input, "r", {failingOnceRead, nullptr, nullptr, nullptr});
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(read_target(in, 4, 3), c.read) << c.error;
+    std::fclose(in);
+    EXPECT_EQ(input.reads, c.reads) << c.error;
+    if (c.read) {
+      EXPECT_EQ(target_x, 2);
+      EXPECT_EQ(target_y, 2);
+    }
   }
-  const char text[] = "1 1\n";
-  const size_t n = std::min(size, sizeof text - 1);
-  std::memcpy(buf, text, n);
-  return static_cast<ssize_t>(n);
-}
-
-TEST(TargetInputStop, AFailedReadIsTheEndOfTheInput) {
-  maze_test::reset_maze_state();
-  FailingRead input;
-  std::FILE* in = fopencookie(&input, "r", {failingRead, nullptr, nullptr, nullptr});
-  ASSERT_NE(in, nullptr);
-  EXPECT_FALSE(read_target(in, 4, 3));
-  std::fclose(in);
-  EXPECT_EQ(input.reads, 1);
-}
-
-TEST(TargetInputStop, AnInterruptedReadGoesOnReading) {
-  maze_test::reset_maze_state();
-  InterruptedOnce input;
-  std::FILE* in = fopencookie(&input, "r", {interruptedRead, nullptr, nullptr, nullptr});
-  ASSERT_NE(in, nullptr);
-  EXPECT_TRUE(read_target(in, 4, 3));
-  std::fclose(in);
-  EXPECT_EQ(target_x, 2);
-  EXPECT_EQ(target_y, 2);
 }
 
 }  // namespace
