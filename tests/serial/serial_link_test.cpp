@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -151,6 +152,20 @@ TEST_F(SerialLink, ProbeOfASilentBoardGivesUpAfterThreeTriesAtAStopSignal) {
   SERProbeTries = 1000;
   EXPECT_EQ(result, 1);
   EXPECT_EQ(onBoard([&] { return counted_.returns; }), 3);
+}
+
+// Started as a session leader (a service at boot has no terminal), the program must not
+// take the board's line for its controlling terminal: unplugging the board would then hang
+// it up with SIGHUP.
+void openTheBoardAsASessionLeader() {
+  if (setsid() < 0) std::_Exit(2);
+  if (SERInit(1, 115200, 0) != 0) std::_Exit(3);
+  const int terminal = open("/dev/tty", O_RDWR);
+  std::_Exit(terminal < 0 ? 0 : 1);
+}
+
+TEST_F(SerialLink, BoardLineNeverBecomesTheControllingTerminal) {
+  EXPECT_EXIT(openTheBoardAsASessionLeader(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SerialLink, CarriageReturnsFromTheBoardArriveUnchanged) {
