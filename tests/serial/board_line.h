@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "kit.h"
 #include "sim/devices/io_board.h"
@@ -14,12 +15,13 @@
 
 namespace board_line {
 
-// The board as the line reaches it, counting the carriage returns it receives (each probe is
-// one) and the host's discards of its unread input.
+// The board as the line reaches it, keeping every byte it receives, counting the carriage
+// returns among them (each probe is one) and the host's discards of its unread input.
 class CountedBoard : public sim::SerialDevice {
  public:
   explicit CountedBoard(sim::IoBoard& board) : board_(board) {}
   void hostSent(uint8_t byte, int64_t t_ns) override {
+    received += static_cast<char>(byte);
     returns += byte == '\r';
     board_.hostSent(byte, t_ns);
   }
@@ -30,6 +32,7 @@ class CountedBoard : public sim::SerialDevice {
     board_.dropPendingToHost();
   }
 
+  std::string received;
   int returns = 0;
   int discards = 0;
 

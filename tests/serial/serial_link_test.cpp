@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "board_line.h"
 #include "kit.h"
@@ -271,7 +272,33 @@ TEST_F(SerialLink, ReceiveFillsAtMostSizeLessOneAndTerminates) {
   std::memset(buf, 'z', sizeof buf);
   EXPECT_EQ(SERReceive(1, buf, sizeof buf), 4);
   EXPECT_STREQ(buf, ">abc");
-  EXPECT_EQ(SERReceive(1, buf, 0), -1);
+  // No room even for the terminator: nothing is read, and the port stays as it was.
+  for (int size : {0, -5}) {
+    EXPECT_EQ(SERReceive(1, buf, size), -1) << size;
+    EXPECT_STREQ(buf, ">abc") << size;
+    EXPECT_EQ(SERType, 1) << size;
+    EXPECT_GE(fd, 0) << size;
+  }
+}
+
+// The board's motor drivers, as the binary commands reach them.
+struct RecordedMotors : sim::IoBoardWiring {
+  void motorCommand(const sim::MotorCommand& c) override { commands.push_back(c); }
+  int16_t encoderCount(int) override { return 0; }
+  int distanceReading(int) override { return 0; }
+  std::vector<sim::MotorCommand> commands;
+};
+
+// Command bytes go out with all eight bits, each the low 8 bits of the value given.
+TEST_F(SerialLink, BytesGoOutWithAllEightBits) {
+  static RecordedMotors motors;  // outlives the board's use of it
+  onBoard([&] { board_.wire(motors); });
+  ASSERT_EQ(SERInit(1, 115200, 0), 0);
+  for (int byte : {0xED, 2, -100}) EXPECT_EQ(SERSendChar(1, byte), 0);
+  usleep(20000);
+  const auto commands = onBoard([&] { return motors.commands; });
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0], (sim::MotorCommand{sim::MotorCommand::Kind::Drive, 2, -100}));
 }
 
 TEST_F(SerialLink, UnusableDescriptorFailsAtOnce) {
@@ -361,7 +388,8 @@ TEST_P(SerialComRet, ParsesTheReply) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, SerialComRet,
     testing::Values(ReplyCase{1, "> 42>", 0, 42, "", 3}, ReplyCase{1, ">-7>", 0, -7, "", 3},
-                    ReplyCase{1, ">42 >", 1, 42, "", 3},  // closing character is the blank
+                    ReplyCase{1, ">\r\n\t42>", 0, 42, "", 3},  // any white space before it
+                    ReplyCase{1, ">42 >", 1, 42, "", 3},       // closing character is the blank
                     ReplyCase{1, ">42", 1, 42, "", 2}, ReplyCase{1, ">x>", 1, -99, "", 1},
                     ReplyCase{1, ">99999999999>", 1, -99, "", 1},  // outside int: unconverted
                     ReplyCase{1, "#42>", 1, 42, "", 3}, ReplyCase{2, ">1 -2>", 0, 1, "", 4},
@@ -373,12 +401,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SerialLink, ComRetWrappersFillTheirTargets) {
   onBoard([&] {
     board_.setTextReply("one", ">5>");
+    board_.setTextReply("two", ">8 9>");
     board_.setTextReply("three", ">1 2 3>");
   });
   ASSERT_EQ(SERInit(1, 115200, 0), 0);
   int a = 0, b = 0, c = 0;
   EXPECT_EQ(SERComRet1("one\r", a), 0);
   EXPECT_EQ(a, 5);
+  EXPECT_EQ(SERComRet2("two\r", a, b), 0);
+  EXPECT_EQ(a * 10 + b, 89);
   EXPECT_EQ(SERComRet3("three\r", a, b, c), 0);
   EXPECT_EQ(a * 100 + b * 10 + c, 123);
   char text[5];
