@@ -1,8 +1,10 @@
-// Runs a shell command through popen and keeps its output.
+// Runs a shell command through the process seam and keeps its output.
 #include "robot/command_runner.h"
 
 #include <cstdio>
 #include <cstring>
+
+#include "platform/process.h"
 
 namespace {
 
@@ -13,7 +15,7 @@ char commandOutput[kOutputCapacity];
 
 char* OSExecute(const char* command) {
   commandOutput[0] = '\0';
-  FILE* pipe = command != nullptr ? popen(command, "r") : nullptr;
+  FILE* pipe = command != nullptr ? processOpen(command) : nullptr;
   if (pipe == nullptr) {
     std::snprintf(commandOutput, kOutputCapacity, "%s", "Failed to run the command");
     return commandOutput;
@@ -28,7 +30,7 @@ char* OSExecute(const char* command) {
     std::memcpy(commandOutput + used, chunk, take);
     used += take;
   }
-  pclose(pipe);
+  processClose(pipe);
   commandOutput[used] = '\0';
   if (used > 0 && commandOutput[used - 1] == '\n') commandOutput[used - 1] = '\0';
   return commandOutput;

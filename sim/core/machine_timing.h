@@ -38,6 +38,11 @@ struct MachineTiming {
 
   // A read, write or termios call on the serial line (the bytes' wire time is extra).
   int64_t serial_call_ns = 10'000;
+
+  // Running a shell command to its end (popen to pclose): /bin/sh starts, runs the
+  // usbSearch script and its listing of /dev/serial/by-id. An estimate for a Pi 3/4, where
+  // starting a shell takes a few milliseconds; what matters is that it is not zero.
+  int64_t process_run_ns = 8'000'000;
 };
 
 }  // namespace sim

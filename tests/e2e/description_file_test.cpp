@@ -143,6 +143,33 @@ TEST(DescriptionFileOfNoUse, EndsWhenTheMapOutgrowsAnyMaze) {
   }
 }
 
+// A USB line whose interface number is outside 1..4 never loads, so every try to open the
+// board runs usbSearch again. Each run of the tool costs the robot its few milliseconds, so
+// the first turn gives up by its 10 s bound, as it does on the robot; the repeats are counted.
+TEST(DescriptionFileUsbLine, AnInterfaceOutOfRangeEndsByTheTurnsBound) {
+  std::istringstream in(sim::robotDescription(sim::builtinRobot("ideal", 7)));
+  std::string text, line;
+  int usb_lines = 0;
+  while (std::getline(in, line)) {
+    if (startsWith(line, "USB ")) {
+      line = "USB 9" + line.substr(line.find(' ', 4));
+      ++usb_lines;
+    }
+    text += line + "\n";
+  }
+  ASSERT_EQ(usb_lines, 1);
+  const SimRun run =
+      runMazeSim({"--io", "7", "--goal", "3,3", "--hdt", writeTestFile("usb9.hdt", text)}, "usb9");
+  EXPECT_EQ(run.exit_status, 2) << lastLine(run.err);
+  EXPECT_NE(run.out.find("Invalid usb port number (1-4)"), std::string::npos);
+  EXPECT_NE(run.err.find("turn 2 stalled: "), std::string::npos) << run.err.substr(0, 400);
+  EXPECT_NE(run.err.find("dropped "), std::string::npos);
+  const double seconds = run.summary["sim_seconds"].get<double>();
+  EXPECT_GT(seconds, 10.0);
+  EXPECT_LT(seconds, 12.0);
+  EXPECT_EQ(run.summary["motors_at_end"], nlohmann::json({0, 0}));
+}
+
 INSTANTIATE_TEST_SUITE_P(, DescriptionFile, testing::Values("8", "7"),
                          [](const auto& info) { return std::string("Io") + info.param; });
 

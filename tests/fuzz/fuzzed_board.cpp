@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "platform/serial.h"
 #include "platform/wiringPiI2C.h"
 #include "robot/serial.h"
@@ -138,6 +139,16 @@ void clockTimeOfDay(int64_t& seconds, int32_t& microseconds) {
 }
 
 void clockBusyRounds(int64_t) {}
+
+// ---- The process seam: a fuzzed run starts no program -----------------------------------------
+
+FILE* processOpen(const char*) {
+  return nullptr;
+}
+
+int processClose(FILE*) {
+  return -1;
+}
 
 // ---- The back-end probe: no direct-wired boards here ----------------------------------------
 

@@ -22,7 +22,7 @@ set(rules
   "platform/hw/=platform/"
   "platform/=platform/"
   "maze/=maze/|robot/robot.h|platform/clock.h|platform/lcd.h"
-  "robot/=robot/|platform/clock.h|platform/lcd.h|platform/serial.h|platform/softPwm.h|platform/tof.h|platform/wiringPi.h|platform/wiringPiI2C.h"
+  "robot/=robot/|platform/clock.h|platform/lcd.h|platform/process.h|platform/serial.h|platform/softPwm.h|platform/tof.h|platform/wiringPi.h|platform/wiringPiI2C.h"
   "sim/core/=sim/core/"
   "sim/devices/=sim/core/|sim/devices/"
   "sim/world/=sim/core/|sim/world/"
