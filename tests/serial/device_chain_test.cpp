@@ -83,6 +83,13 @@ TEST_F(DeviceChains, ReinitialisingTheSensorsFreesTheChainItReplaces) {
   ASSERT_NE(PSDFirst, nullptr);
   ASSERT_NE(PSDFirst->next, nullptr);
   EXPECT_EQ(PSDFirst->next->table->values[0], 3);
+
+  // Set up already, the module keeps what it has.
+  const HDTDevice* kept = PSDFirst;
+  freed_count = 0;
+  ASSERT_EQ(PSDInit(), 0);
+  EXPECT_EQ(PSDFirst, kept);
+  EXPECT_EQ(freed_count, 0u);
 }
 
 }  // namespace
