@@ -1,16 +1,21 @@
-// Every re-initialisation of the motor and distance-sensor modules (after each failed probe)
-// loads the description file's chains anew; the chains and tables it replaces are freed.
-// The program is linked with free wrapped, so the test sees what is given back.
+// What the description file's readers and the device modules give back: every
+// re-initialisation of the motor and distance-sensor modules (after each failed probe)
+// loads the chains anew and frees the ones it replaces, and a table block cut off by the end
+// of the file frees the values read for it. The program is linked with free wrapped, so the
+// tests see what is given back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "board_line.h"
 #include "robot/psd_sensors.h"
 #include "robot/servos_and_motors.h"
 #include "robot/system.h"
+#include "test_files.h"
 
 extern "C" void __real_free(void* pointer);
 
@@ -19,6 +24,21 @@ namespace {
 constexpr size_t kRecorded = 4096;
 void* freed[kRecorded];
 size_t freed_count = 0;
+// Its line buffer and the values read so far: both given back.
+TEST(TableBlock, CutOffByTheEndOfTheFileGivesItsValuesBack) {
+  const std::string path = test_files::scratchDir() + "/cut.txt";
+  test_files::write(path, "TABLE T\n1 2 3\n4 5\n");
+  std::FILE* stream = std::fopen(path.c_str(), "r");
+  ASSERT_NE(stream, nullptr);
+  HDTTable table{};
+  freed_count = 0;
+  EXPECT_EQ(HDTFindTable(stream, "T", &table), -1);
+  std::fclose(stream);
+  EXPECT_EQ(table.values, nullptr);
+  EXPECT_EQ(table.length, 0);
+  EXPECT_EQ(freed_count, 2u);
+}
+
 }  // namespace
 
 extern "C" void __wrap_free(void* pointer) {
