@@ -69,4 +69,16 @@ TEST_F(BoardReply, ValueEndsAtTheClosingPromptWithinTenCharacters) {
   }
 }
 
+// The control period reads the count with a bare exchange; a module that lost its board is
+// set up again by the main flow alone, so until then the period leaves the line untouched.
+TEST_F(BoardReply, ControlPeriodsCountLeavesALostModuleToTheMainFlow) {
+  ASSERT_EQ(SERInit(1, 115200, 0), 0);
+  MOTORInitialised = 0;
+  int count = 12345;
+  EXPECT_EQ(ENCODERBoardCount(1, count), 1);
+  EXPECT_EQ(count, 12345);
+  usleep(20000);
+  EXPECT_EQ(onBoard([&] { return counted_.received; }), "");
+}
+
 }  // namespace
