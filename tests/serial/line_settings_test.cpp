@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/serial.h"
+#include "raw_line.h"
 #include "robot/serial.h"
 
 namespace {
@@ -62,16 +63,7 @@ TEST(LineSettings, RawEightDataBitsNoParityOneStopBitNoFlowControl) {
   EXPECT_EQ(sets, 1);
   EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B115200));
   EXPECT_EQ(cfgetispeed(&line), static_cast<speed_t>(B115200));
-  EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-  EXPECT_EQ(line.c_cflag & (PARENB | PARODD | CSTOPB | CRTSCTS), 0u);
-  EXPECT_EQ(line.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
-  EXPECT_EQ(line.c_iflag &
-                (IGNBRK | IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK),
-            0u);
-  EXPECT_EQ(line.c_lflag, 0u);
-  EXPECT_EQ(line.c_oflag, 0u);
-  EXPECT_EQ(line.c_cc[VMIN], 0);
-  EXPECT_EQ(line.c_cc[VTIME], 5);
+  expectRawLine(line);
 }
 
 TEST(LineSettings, ParityAsGiven) {

@@ -18,6 +18,7 @@
 
 #include "board_line.h"
 #include "kit.h"
+#include "raw_line.h"
 #include "robot/safe_stop.h"
 #include "robot/serial.h"
 #include "sim/devices/io_board.h"
@@ -58,16 +59,7 @@ TEST_P(SerialBaud, OpensRaw8N1AtTheRate) {
   termios tio = lineSettings();
   EXPECT_EQ(cfgetospeed(&tio), GetParam().speed);
   EXPECT_EQ(cfgetispeed(&tio), GetParam().speed);
-  EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-  EXPECT_EQ(tio.c_cflag & (PARENB | PARODD | CSTOPB | CRTSCTS), 0u);
-  EXPECT_EQ(tio.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
-  EXPECT_EQ(tio.c_iflag &
-                (IGNBRK | IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK),
-            0u);
-  EXPECT_EQ(tio.c_lflag, 0u);
-  EXPECT_EQ(tio.c_oflag, 0u);
-  EXPECT_EQ(tio.c_cc[VMIN], 0);
-  EXPECT_EQ(tio.c_cc[VTIME], 5);
+  expectRawLine(tio);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, SerialBaud,
