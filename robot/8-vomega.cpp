@@ -536,6 +536,7 @@ int VWControlOff() {
 int VWStop() {
   if (VWInitialised.load() != 0 && periodAttached()) {
     OSDetachTimer(vw_timer.load());
+    // The freed slot may go to another function: a second stop must not detach that one.
     vw_timer = 0;
   }
   VWSetSpeed(0, 0);

@@ -78,7 +78,8 @@ int OSDetachTimer(int handle) {
 
 int OSWait(int n) {
   SAFECheck();
-  // The round count in 64 bits: n x 40000 overflows 32 bits above 53687.
+  // The round count in 64 bits: n x 40000 overflows 32 bits above 53687, and a wrapped
+  // count would cut a long wait short.
   const int64_t rounds = static_cast<int64_t>(n) * 40000;
   if (rounds > 0) clockBusyRounds(rounds);
   SAFECheck();  // a stop signal during the wait is taken at once

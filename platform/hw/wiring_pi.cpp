@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/hw/wiring_pi.h"
+
 #include "platform/hw/gpio_chip.h"
 #include "platform/hw/soft_pwm.h"
 #include "platform/softPwm.h"
@@ -39,11 +41,11 @@ void stopAllPwm() {
 
 }  // namespace
 
-int wiringPiSetup() {
+int hw::wiringPiSetupOn(const GpioDeviceCalls& calls) {
   static std::once_flag once;
-  std::call_once(once, [] {
+  std::call_once(once, [&calls] {
     std::string error;
-    headerChip() = hw::GpioChip::openHeaderChip(error);
+    headerChip() = hw::GpioChip::openHeaderChip(error, calls);
     if (!headerChip()) std::fprintf(stderr, "wiringPiSetup: no GPIO: %s\n", error.c_str());
     pwmBank().setOpener([chip = headerChip()](int bcm, std::string& why) {
       // Without a chip the set-up has said so already; every creation fails quietly.
@@ -53,6 +55,10 @@ int wiringPiSetup() {
     std::atexit(stopAllPwm);
   });
   return 0;
+}
+
+int wiringPiSetup() {
+  return hw::wiringPiSetupOn(hw::systemGpioCalls());
 }
 
 int softPwmCreate(int pin, int initial, int range) {

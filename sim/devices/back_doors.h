@@ -65,6 +65,16 @@ class BoardBackDoor {
   virtual void setGarbageRate(double rate, RandomStream random) = 0;
 };
 
+// The IO board's replies to the reading commands, replaced whole.
+class BoardReplyBackDoor {
+ public:
+  virtual ~BoardReplyBackDoor() = default;
+  // The bytes sent for every encoder and distance command in place of the firmware's own
+  // reply (none at all for an empty one), or the firmware's own again for nothing: another
+  // firmware's number format, a reply cut short or lost.
+  virtual void setReadingReply(std::optional<std::string> bytes) = 0;
+};
+
 // The IO board's distance sensors.
 class BoardSensorsBackDoor {
  public:

@@ -126,6 +126,21 @@ void IoBoard::binaryCommand(int64_t t_ns) {
       if (wiring_) wiring_->motorCommand(cmd);
       break;
     }
+    case io_board_op::kEncoder:
+    case io_board_op::kDistance:
+      if (reading_reply_) {
+        reply(*reading_reply_, t_ns);
+      } else {
+        readingReply(op, number, t_ns);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void IoBoard::readingReply(uint8_t op, int number, int64_t t_ns) {
+  switch (op) {
     case io_board_op::kEncoder: {
       int count = wiring_ ? wiring_->encoderCount(number) : 0;
       reply(std::string(kReplyFiller) + kPrompt + std::to_string(count) + kPrompt, t_ns);

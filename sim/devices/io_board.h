@@ -58,7 +58,7 @@ constexpr uint8_t kEncoder = 0xE5;
 constexpr uint8_t kDistance = 0xF0;
 }  // namespace io_board_op
 
-class IoBoard : public SerialDevice, public BoardBackDoor {
+class IoBoard : public SerialDevice, public BoardBackDoor, public BoardReplyBackDoor {
  public:
   explicit IoBoard(IoBoardTiming timing = {});
 
@@ -74,6 +74,10 @@ class IoBoard : public SerialDevice, public BoardBackDoor {
     garbage_rate_ = rate;
     garbage_random_.emplace(random);
   }
+  // BoardReplyBackDoor
+  void setReadingReply(std::optional<std::string> bytes) override {
+    reading_reply_ = std::move(bytes);
+  }
 
   // SerialDevice
   void hostSent(uint8_t byte, int64_t t_ns) override;
@@ -87,6 +91,8 @@ class IoBoard : public SerialDevice, public BoardBackDoor {
   void textByte(uint8_t byte, int64_t t_ns);
   void textCommand(const std::string& line, int64_t t_ns);
   void binaryCommand(int64_t t_ns);
+  // The firmware's own reply to an encoder or distance command.
+  void readingReply(uint8_t op, int number, int64_t t_ns);
   void reply(const std::string& bytes, int64_t t_ns);
 
   // ---- Configuration and wiring
@@ -99,6 +105,7 @@ class IoBoard : public SerialDevice, public BoardBackDoor {
   std::map<std::string, std::string> textReplies_;
   double garbage_rate_ = 0.0;
   std::optional<RandomStream> garbage_random_;
+  std::optional<std::string> reading_reply_;
 
   // ---- The link's state
   std::string line_;                                // text command being received

@@ -48,7 +48,7 @@ TEST(FaultSpec, GoodSpecsNameTheFaultAndItsTime) {
     const auto f = sim::parseFault(c.spec);
     ASSERT_TRUE(f) << c.spec << ": " << f.message();
     EXPECT_EQ(*f, c.want) << c.spec;
-    // The written form is the spec itself, so the run configuration carries it unchanged.
+    // The written form is the SPEC text as typed, so the run configuration carries it unchanged.
     EXPECT_EQ(sim::formatFault(*f), c.spec);
   }
 }

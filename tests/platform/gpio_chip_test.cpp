@@ -7,15 +7,22 @@
 #include <linux/gpio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/hw/gpio_chip.h"
+#include "platform/hw/wiring_pi.h"
+#include "platform/softPwm.h"
 
 namespace {
 
@@ -42,6 +49,7 @@ class FakeKernel {
   std::vector<std::string> opened_paths;
   std::map<int, LineRequest> requests;  // by the line descriptor handed out
   std::vector<LevelSet> sets;
+  std::atomic<int> last_level{-1};  // for a PWM thread's sets, read from another thread
 
   static FakeKernel* current;
   static const hw::GpioDeviceCalls& calls() {
@@ -112,6 +120,7 @@ class FakeKernel {
     if (request == GPIO_V2_LINE_SET_VALUES_IOCTL && k.requests.count(fd)) {
       const auto* v = static_cast<gpio_v2_line_values*>(arg);
       k.sets.push_back({fd, v->bits, v->mask});
+      k.last_level = static_cast<int>(v->bits & 1);
       return 0;
     }
     errno = ENOTTY;
@@ -236,6 +245,26 @@ TEST_F(GpioChipTest, ARefusedClaimSaysWhy) {
   EXPECT_FALSE(chip->claimOutput(18, error));
   EXPECT_EQ(error, std::strerror(EBUSY));
   EXPECT_EQ(kernel_.open_fds.size(), 1u) << "only the chip is open";
+}
+
+// The set-up registers the exit hook that stops the PWM threads: a motor line a running
+// program holds high is low once the process has ended, and no thread sets it again.
+TEST(WiringPiExit, TheExitHookStopsThePwmAndLeavesItsLineLow) {
+  EXPECT_EXIT(
+      {
+        static FakeKernel kernel;
+        kernel.chips["/dev/gpiochip0"] = "pinctrl-bcm2711";
+        FakeKernel::current = &kernel;
+        // Registered before the set-up's hook, so it runs after it.
+        std::atexit([] { std::fprintf(stderr, "line %d at the end\n", kernel.last_level.load()); });
+        hw::wiringPiSetupOn(FakeKernel::calls());
+        if (softPwmCreate(1, 100, 100) != 0) std::exit(98);
+        for (int i = 0; i < 5000 && kernel.last_level.load() != 1; ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::exit(kernel.last_level.load() == 1 ? 0 : 97);
+      },
+      testing::ExitedWithCode(0), "line 0 at the end\n$");
 }
 
 }  // namespace

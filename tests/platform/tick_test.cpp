@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -90,6 +91,14 @@ class TickTest : public testing::Test {
     ASSERT_TRUE(eventually([] { return seen.calls >= 3; })) << "the tick never came";
   }
 };
+
+TEST_F(TickTest, ArmsTheIntervalTimerForOneMillisecondTicks) {
+  start();
+  itimerval armed{};
+  ASSERT_EQ(getitimer(ITIMER_REAL, &armed), 0);
+  EXPECT_EQ(armed.it_interval.tv_sec, 0);
+  EXPECT_EQ(armed.it_interval.tv_usec, 1000);
+}
 
 TEST_F(TickTest, HandlerRunsOnTheTimerThreadWithTheTickSignalBlocked) {
   start();

@@ -1,255 +1,194 @@
-// The VL53L0X driver against a scripted chip: what the initialisation leaves in the chip,
-// the 16-bit byte order, the address change and the ranging results and time-outs.
+// The VL53L0X driver on the simulated machine's chips: the set-up it leaves them in, waiting
+// for a chip that is still booting, the address change, the ranging results, the time-outs
+// and a failed poll. One chip answers at 0x29 at a time: the others are held in shutdown
+// through their lines on the expander at 0x20. Each case runs in a process of its own.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
+#include <vector>
 
-#include "fake_vl53l0x.h"
 #include "platform/tof.h"
+#include "rig/sim_robot.h"
+#include "sim/core/clock_events.h"
 
 namespace {
 
-struct RegisterExpectation {
-  const char* what;
-  int page;
-  int reg;
-  int value;
+using rig::RangeSensor;
+using sim::I2cKind;
+
+constexpr RangeSensor kSensor = RangeSensor::Front;
+constexpr int64_t kMs = 1'000'000;
+
+class TofDriver : public testing::Test {
+ protected:
+  void SetUp() override {
+    rig::SimRobot::install(8).machine().bus().setRecording(true);
+    wake(kSensor);
+    rig::advanceMs(2);  // past its boot
+  }
+  static sim::Machine& machine() { return rig::robot().machine(); }
+  static sim::Vl53l0x& chip() { return machine().tof(kSensor); }
+  // Raises the shutdown line of `sensor` alone; the others go into shutdown.
+  static void wake(RangeSensor sensor) {
+    sim::I2cBus& bus = machine().bus();
+    bus.sendByte(bus.open(0x20), 1 << sim::tofShutdownPin(sensor));
+  }
+  // Register reads of `reg` since `from`, on the chip at `address`.
+  static int readsOf(int reg, size_t from, int address) {
+    const std::vector<sim::I2cTransfer>& log = machine().bus().transfers();
+    int n = 0;
+    for (size_t i = from; i < log.size(); ++i) {
+      n += log[i].address == address && log[i].kind == I2cKind::ReadByteData && log[i].reg == reg;
+    }
+    return n;
+  }
+  static size_t mark() { return machine().bus().transfers().size(); }
+  static int64_t nowNs() { return machine().clock().now(); }
 };
 
-// Final register values, worked out by hand from the vendor's default tuning and the
-// timing-budget arithmetic (a budget of 33971 us read back after the tuning).
-void expectRegisters(fake::Vl53l0x& chip, std::initializer_list<RegisterExpectation> table) {
-  for (const RegisterExpectation& e : table) {
-    EXPECT_EQ(chip.reg(e.page, e.reg), e.value)
-        << e.what << " (page " << e.page << ", register 0x" << std::hex << e.reg << ")";
-  }
-}
+class TofInit : public TofDriver {};
+class TofChangeAddress : public TofDriver {};
+class TofReadDistance : public TofDriver {};
 
-TEST(TofInit, LongRangeLeavesTheChipInTheLongRangeProfile) {
-  fake::Bus bus;
-  fake::Vl53l0x& chip = bus.addChip(0x3C);
+TEST_F(TofInit, LongRangeSetsTheChipUpForRanging) {
   const int handle = tofInit(0x29, 1);
   ASSERT_GE(handle, 0);
-
-  EXPECT_EQ(chip.bigEndian(0, 0x44), 12) << "signal-rate limit 0.1 MCPS, high byte first";
-  expectRegisters(chip, {
-                            {"2.8 V I/O", 0, 0x89, 0x01},
-                            {"standard I2C mode", 0, 0x88, 0x00},
-                            {"interrupt on new sample", 0, 0x0A, 0x04},
-                            {"interrupt pin active low", 0, 0x84, 0x01},
-                            {"ranging steps", 0, 0x01, 0xE8},
-                            {"pre-range period 18", 0, 0x50, 0x08},
-                            {"pre-range phase high", 0, 0x57, 0x50},
-                            {"pre-range phase low", 0, 0x56, 0x08},
-                            {"pre-range timeout high", 0, 0x51, 0x00},
-                            {"pre-range timeout low", 0, 0x52, 0x75},
-                            {"MSRC timeout", 0, 0x46, 0x1D},
-                            {"final-range period 14", 0, 0x70, 0x06},
-                            {"final phase high", 0, 0x48, 0x48},
-                            {"final phase low", 0, 0x47, 0x08},
-                            {"VCSEL width", 0, 0x32, 0x03},
-                            {"phase-cal timeout", 0, 0x30, 0x07},
-                            {"phase-cal limit", 1, 0x30, 0x20},
-                            {"final timeout high", 0, 0x71, 0x01},
-                            {"final timeout low", 0, 0x72, 0xD2},
-                            {"reference SPAD start", 0, 0xB6, 0xB4},
-                            {"dynamic SPADs requested", 1, 0x4E, 0x2C},
-                            {"dynamic SPAD offset", 1, 0x4F, 0x00},
-                            {"a page-1 tuning value", 1, 0x4B, 0x09},
-                            {"a page-0 tuning value", 0, 0x78, 0x21},
-                            {"private access closed", 0, 0x80, 0x00},
-                        });
-  EXPECT_EQ(chip.page(), 0);
+  EXPECT_TRUE(chip().longRange());
+  EXPECT_NEAR(static_cast<double>(chip().measurementTimeNs()), 33.0 * kMs, 3.0 * kMs)
+      << "the timing budget kept through the period changes";
+  chip().setDistance(1700);  // beyond the default profile's reach
+  EXPECT_EQ(tofReadDistance(handle), 1700);
+  EXPECT_TRUE(chip().setupProblems().empty()) << chip().setupProblems().front();
 }
 
-TEST(TofInit, DefaultRangeKeepsTheDefaultProfile) {
-  fake::Bus bus;
-  fake::Vl53l0x& chip = bus.addChip(0x3C);
-  ASSERT_GE(tofInit(0x29, 0), 0);
-  EXPECT_EQ(chip.bigEndian(0, 0x44), 32) << "signal-rate limit 0.25 MCPS";
-  expectRegisters(chip, {
-                            {"ranging steps", 0, 0x01, 0xE8},
-                            {"pre-range period 14", 0, 0x50, 0x06},
-                            {"final-range period 10", 0, 0x70, 0x04},
-                            {"final timeout re-applied high", 0, 0x71, 0x02},
-                            {"final timeout re-applied low", 0, 0x72, 0x90},
-                        });
+TEST_F(TofInit, DefaultRangeReachesNoFartherThanTheDefaultProfile) {
+  const int handle = tofInit(0x29, 0);
+  EXPECT_FALSE(chip().longRange());
+  chip().setDistance(1700);
+  EXPECT_EQ(tofReadDistance(handle), 8190) << "no target within the default reach";
+  chip().setDistance(300);
+  EXPECT_EQ(tofReadDistance(handle), 300);
 }
 
-TEST(TofInit, RunsBothReferenceCalibrations) {
-  fake::Bus bus;
-  bus.addChip(0x3C);
-  tofInit(0x29, 1);
-  int vhv = 0, phase = 0;
-  for (const fake::Access& a : bus.log) {
-    if (!a.write || a.page != 0 || a.reg != 0x00) continue;
-    vhv += a.value == 0x41 ? 1 : 0;
-    phase += a.value == 0x01 ? 1 : 0;
-  }
-  EXPECT_EQ(vhv, 1);
-  EXPECT_EQ(phase, 3) << "one at set-up, one after each period change";
-}
-
-TEST(TofInit, KeepsTheFirstGoodReferenceSpads) {
-  struct Case {
-    const char* what;
-    int spad_info;  // bit 7 aperture, bits 6:0 count
-    std::array<int, 6> map_in;
-    std::array<int, 6> map_out;
-  };
-  const Case cases[] = {
-      {"aperture SPADs start at bit 12",
-       0x85,
-       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
-       {0x00, 0xF0, 0x01, 0x00, 0x00, 0x00}},
-      {"others start at bit 0",
-       0x03,
-       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
-       {0x07, 0x00, 0x00, 0x00, 0x00, 0x00}},
-      {"bad SPADs are skipped",
-       0x03,
-       {0xAA, 0x00, 0x00, 0x00, 0x00, 0xFF},
-       {0x2A, 0x00, 0x00, 0x00, 0x00, 0x00}},
-      {"too few good SPADs keeps all of them",
-       0x0A,
-       {0x00, 0x00, 0x00, 0x00, 0x00, 0x81},
-       {0x00, 0x00, 0x00, 0x00, 0x00, 0x81}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fake::Bus bus;
-    fake::Vl53l0x& chip = bus.addChip(0x3C);
-    chip.reg(7, 0x92) = static_cast<uint8_t>(c.spad_info);
-    for (int i = 0; i < 6; ++i) chip.reg(0, 0xB0 + i) = static_cast<uint8_t>(c.map_in[i]);
-    tofInit(0x29, 1);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(chip.reg(0, 0xB0 + i), c.map_out[i]) << "byte " << i;
-  }
-}
-
-TEST(TofInit, WaitsForAChipThatIsStillBooting) {
-  fake::Bus bus;
-  fake::Vl53l0x& chip = bus.addChip(0x3C);
-  chip.booted_at_us = 1200;  // just out of shutdown: the robot layer waited only 10 us
+TEST_F(TofInit, WaitsForAChipThatIsStillBooting) {
+  wake(RangeSensor::Back);
+  wake(kSensor);  // just out of shutdown: the robot layer waits only 10 us
   ASSERT_GE(tofInit(0x29, 1), 0);
-  EXPECT_EQ(chip.reg(0, 0x70), 0x06) << "the whole set-up ran";
-  EXPECT_EQ(chip.reg(0, 0x01), 0xE8);
+  EXPECT_TRUE(chip().longRange()) << "the whole set-up ran";
+  EXPECT_TRUE(chip().setupProblems().empty());
 }
 
-TEST(TofInit, AnAbsentChipIsReportedWithoutLongWaits) {
-  fake::Bus bus;  // nothing on it
+TEST_F(TofInit, AnAbsentChipIsReportedWithoutLongWaits) {
+  machine().bus().sendByte(machine().bus().open(0x20), 0x00);  // every chip in shutdown
+  const int64_t before = nowNs();
   testing::internal::CaptureStderr();
   const int handle = tofInit(0x29, 1);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_GE(handle, 0) << "the handle is returned; failures show in the readings";
   EXPECT_NE(err.find("0x29"), std::string::npos) << err;
-  EXPECT_LT(bus.now_us, 20'000);
+  EXPECT_LT(nowNs() - before, 20 * kMs);
 }
 
-TEST(TofInit, SpadInformationThatNeverComesIsReported) {
-  fake::Bus bus;
-  fake::Vl53l0x& chip = bus.addChip(0x3C);
-  chip.spad_info_ready = false;
-  testing::internal::CaptureStderr();
-  tofInit(0x29, 1);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Timeout while waiting for SPAD info"), std::string::npos) << err;
-}
-
-TEST(TofInit, AnAddressWithoutABusGivesMinusOne) {
-  fake::Bus bus;
+TEST_F(TofInit, AnAddressWithoutABusGivesMinusOne) {
   EXPECT_EQ(tofInit(0x80, 1), -1);
 }
 
-TEST(TofChangeAddress, MovesEachChipWithItsOwnStopVariable) {
-  fake::Bus bus;
-  fake::Vl53l0x& first = bus.addChip(0x3C);
-  fake::Vl53l0x& second = bus.addChip(0x5A);
-  second.powered = false;  // held in shutdown until the first has moved
-
-  const int a = tofChangeAddress(tofInit(0x29, 1), 0x30);
-  const int64_t slept_before = bus.slept_us;
-  second.powered = true;
-  const int b = tofChangeAddress(tofInit(0x29, 1), 0x39);
-  ASSERT_GE(a, 0);
-  ASSERT_GE(b, 0);
-  EXPECT_EQ(first.address, 0x30);
-  EXPECT_EQ(second.address, 0x39);
-  EXPECT_GE(bus.slept_us - slept_before, 100) << "settles after the address write";
-
-  struct Case {
-    int handle;
-    int address;
-    int stop_variable;
-  };
-  for (const Case& c : {Case{a, 0x30, 0x3C}, Case{b, 0x39, 0x5A}}) {
-    bus.log.clear();
-    tofReadDistance(c.handle);
-    bool found = false;
-    for (const fake::Access& x : bus.log) {
-      found = found || (x.write && x.page == 1 && x.reg == 0x91 && x.address == c.address &&
-                        x.value == c.stop_variable);
-    }
-    EXPECT_TRUE(found) << "chip at 0x" << std::hex << c.address << " gets its own stop variable";
-  }
+TEST_F(TofChangeAddress, TheChipAnswersAtItsNewAddressOnly) {
+  const int handle = tofChangeAddress(tofInit(0x29, 1), 0x30);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(chip().address(), 0x30);
+  sim::I2cBus& bus = machine().bus();
+  EXPECT_LT(bus.readByteData(bus.open(0x29), 0xC0), 0);
+  chip().setDistance(250);
+  EXPECT_EQ(tofReadDistance(handle), 250) << "the new handle ranges, stop variable and all";
+  EXPECT_TRUE(chip().setupProblems().empty());
 }
 
-TEST(TofChangeAddress, RefusesAnAddressBeyondSevenBits) {
-  fake::Bus bus;
-  fake::Vl53l0x& chip = bus.addChip(0x3C);
+TEST_F(TofChangeAddress, RefusesAnAddressBeyondSevenBitsOrZero) {
   const int handle = tofInit(0x29, 1);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(tofChangeAddress(handle, 0x130), -1);
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(chip.address, 0x29);
-}
-
-TEST(TofReadDistance, ReadsTheRangeHighByteFirstAndClearsTheInterrupt) {
-  for (int range : {300, 258, 255, 8190, 0x1FFF}) {
-    SCOPED_TRACE(range);
-    fake::Bus bus;
-    fake::Vl53l0x& chip = bus.addChip(0x3C);
-    const int handle = tofInit(0x29, 1);
-    chip.range_mm = range;
-    bus.log.clear();
-    EXPECT_EQ(tofReadDistance(handle), range);
-    EXPECT_EQ(chip.reg(0, 0x13), 0) << "interrupt cleared";
-    ASSERT_FALSE(bus.log.empty());
-    EXPECT_TRUE(bus.log.back().write && bus.log.back().reg == 0x0B);
+  for (int address : {0x80, 0x130, 0x00}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tofChangeAddress(handle, address), -1) << address;
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(chip().address(), 0x29);
   }
 }
 
-TEST(TofReadDistance, GivesUpAfterAbout255MsAtEachStage) {
+TEST_F(TofReadDistance, ReadsTheRangeHighByteFirstAndClearsTheInterrupt) {
+  const int handle = tofInit(0x29, 1);
+  for (int range : {300, 258, 255, 1999, 5000}) {
+    SCOPED_TRACE(range);
+    chip().setDistance(range);
+    EXPECT_EQ(tofReadDistance(handle), range < 2000 ? range : 8190);
+    EXPECT_EQ(chip().reg(0, sim::vl53l0x_reg::kInterruptStatus), 0) << "interrupt cleared";
+    const sim::I2cTransfer& last = machine().bus().transfers().back();
+    EXPECT_TRUE(last.kind == I2cKind::WriteByteData && last.reg == 0x0B);
+  }
+}
+
+TEST_F(TofReadDistance, GivesUpAfterAbout255MsAtEachStage) {
   struct Case {
     const char* what;
-    bool present;
-    int start_taken_after_reads;
-    int ready_after_reads;
+    void (*fault)(sim::Vl53l0x&);
     int result;
-    int polled_register;  // the register polled until the time-out
+    int polled_register;  // polled until the time-out; -1 when no read is answered
   };
   const Case cases[] = {
-      {"start never taken", true, -1, 2, -1, 0x00},
-      {"result never ready", true, 1, -1, 65535, 0x13},
-      {"chip gone", false, 1, 2, -1, 0x00},
+      {"start never taken", [](sim::Vl53l0x& c) { c.setStartNeverTaken(true); }, -1, 0x00},
+      {"result never ready", [](sim::Vl53l0x& c) { c.setNeverFinishes(true); }, 65535, 0x13},
+      {"chip gone", [](sim::Vl53l0x& c) { c.setAnswering(false); }, -1, -1},
   };
+  const int handle = tofInit(0x29, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fake::Bus bus;
-    fake::Vl53l0x& chip = bus.addChip(0x3C);
-    const int handle = tofInit(0x29, 1);
-    chip.start_taken_after_reads = c.start_taken_after_reads;
-    chip.ready_after_reads = c.ready_after_reads;
-    chip.powered = c.present;
-    bus.log.clear();
-    bus.slept_us = 0;
+    chip().setStartNeverTaken(false);
+    chip().setNeverFinishes(false);
+    chip().setAnswering(true);
+    c.fault(chip());
+    const size_t from = mark();
+    const int64_t before = nowNs();
     EXPECT_EQ(tofReadDistance(handle), c.result);
-    if (c.present) {
-      EXPECT_EQ(bus.reads(0, c.polled_register), 51);
+    if (c.polled_register >= 0) {
+      EXPECT_EQ(readsOf(c.polled_register, from, 0x29), 51);
     }
     // The stage before the failing one passes at once; the failing one polls 51 x 5 ms.
-    EXPECT_GE(bus.slept_us, 250'000);
-    EXPECT_LE(bus.slept_us, 260'000);
+    EXPECT_GE(nowNs() - before, 255 * kMs);
+    EXPECT_LE(nowNs() - before, 300 * kMs);
+  }
+}
+
+// One read of a reading fails on the bus: a failed ready poll is no result (the range it
+// would read is the last measurement's), and a range that cannot be read is none either.
+TEST_F(TofReadDistance, AReadFailingOnTheBusIsNoResult) {
+  struct Case {
+    const char* what;
+    I2cKind kind;
+    int reg;
+    int result;
+  };
+  const Case cases[] = {
+      {"the first ready poll", I2cKind::ReadByteData, 0x13, 300},
+      {"the range", I2cKind::ReadWordData, 0x1E, 65535},
+  };
+  const int handle = tofInit(0x29, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    chip().setDistance(200);
+    const int64_t first_call = nowNs();
+    const size_t from = mark();
+    ASSERT_EQ(tofReadDistance(handle), 200);
+    int64_t read_ends = -1;  // the read's end, from the call
+    const std::vector<sim::I2cTransfer>& log = machine().bus().transfers();
+    for (size_t i = from; i < log.size() && read_ends < 0; ++i) {
+      if (log[i].kind == c.kind && log[i].reg == c.reg) read_ends = log[i].t_ns - first_call;
+    }
+    ASSERT_GT(read_ends, 0);
+    // The next reading goes the same way up to there; that read fails.
+    chip().setDistance(300);
+    sim::OneShotEvent glitch(nowNs() + read_ends - 1, [] { machine().bus().failNextTransfers(1); });
+    machine().clock().addEvents(glitch, sim::EventOrder::Faults);
+    EXPECT_EQ(tofReadDistance(handle), c.result);
+    machine().clock().removeEvents(glitch);
   }
 }
 

@@ -1,16 +1,59 @@
-// PWM motors and the wheel-counter board of the direct-wired back-end.
+// PWM motors and the wheel-counter board of the direct-wired back-end, on the simulated
+// machine's PWM pins, expanders and counter board.
 #include <gtest/gtest.h>
 
-#include "fakes/fake_i2c.h"
-#include "fakes/fake_pwm.h"
+#include <algorithm>
+#include <vector>
+
+#include "rig/sim_robot.h"
 #include "robot/8-motor.h"
 #include "robot/8-vomega.h"
 
-using fake::Op;
-using fake::PwmWrite;
-using fake::Transfer;
-
 namespace {
+
+using rig::Wheel;
+using sim::I2cKind;
+
+struct PwmWrite {
+  int pin;
+  int value;
+  bool operator==(const PwmWrite&) const = default;
+};
+
+void PrintTo(const PwmWrite& w, std::ostream* os) {
+  *os << "pin " << w.pin << " <- " << w.value;
+}
+
+class Direct : public testing::Test {
+ protected:
+  void SetUp() override {
+    rig::SimRobot& robot = rig::SimRobot::install(8);
+    robot.machine().pwm().setRecording(true);
+    robot.machine().bus().setRecording(true);
+  }
+  static sim::Machine& machine() { return rig::robot().machine(); }
+  // PWM writes (creations included) since `from`.
+  static std::vector<PwmWrite> pwmWrites(size_t from = 0) {
+    const std::vector<sim::PwmWrite>& log = machine().pwm().writes();
+    std::vector<PwmWrite> out;
+    for (size_t i = from; i < log.size(); ++i) out.push_back({log[i].pin, log[i].value});
+    return out;
+  }
+  static size_t pwmMark() { return machine().pwm().writes().size(); }
+  static size_t busMark() { return machine().bus().transfers().size(); }
+  // The bytes written to (or read from) one expander since `from`.
+  static std::vector<int> bytes(int address, I2cKind kind, size_t from = 0) {
+    const std::vector<sim::I2cTransfer>& log = machine().bus().transfers();
+    std::vector<int> out;
+    for (size_t i = from; i < log.size(); ++i) {
+      if (log[i].address == address && log[i].kind == kind) out.push_back(log[i].value);
+    }
+    return out;
+  }
+};
+
+class Motor8 : public Direct {};
+class Counter8 : public Direct {};
 
 struct DriveCase {
   int motor;
@@ -23,15 +66,18 @@ void PrintTo(const DriveCase& c, std::ostream* os) {
   *os << "motor " << c.motor << " speed " << c.speed;
 }
 
-class Drive8 : public testing::TestWithParam<DriveCase> {};
+class Drive8 : public Direct, public testing::WithParamInterface<DriveCase> {};
 
 TEST_P(Drive8, WritesTheOffPinFirstAndRecordsTheDirection) {
   const DriveCase c = GetParam();
   MOTORInit8();
-  fake::pwm().writes.clear();
+  const size_t from = pwmMark();
   EXPECT_EQ(MOTORDrive8(c.motor, c.speed), 0);
-  EXPECT_EQ(fake::pwm().writes, c.writes);
+  EXPECT_EQ(pwmWrites(from), c.writes);
   EXPECT_EQ((c.motor == 1 ? v_des_L : v_des_R).load(), c.direction);
+  const Wheel wheel = c.motor == 1 ? Wheel::Left : Wheel::Right;
+  EXPECT_EQ(rig::robot().world().netDuty(wheel), c.writes.back().value * (c.speed < 0 ? -1 : 1))
+      << "the H-bridge sees it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Drive8,
@@ -42,13 +88,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, Drive8,
                                          DriveCase{2, -250, {{4, 0}, {3, 100}}, -1.0f},
                                          DriveCase{2, 55, {{3, 0}, {4, 55}}, 1.0f}));
 
-TEST(Motor8, OtherMotorNumberChangesNothing) {
+TEST_F(Motor8, OtherMotorNumberChangesNothing) {
   EXPECT_EQ(MOTORDrive8(3, 50), 1);
-  EXPECT_TRUE(fake::pwm().writes.empty());
-  EXPECT_TRUE(fake::bus().log.empty());
+  EXPECT_TRUE(pwmWrites().empty());
+  EXPECT_FALSE(machine().pwm().isSetUp()) << "not even the set-up";
+  EXPECT_TRUE(machine().bus().transfers().empty());
 }
 
-TEST(Motor8, ActiveControllerKeepsItsDesiredSpeeds) {
+TEST_F(Motor8, ActiveControllerKeepsItsDesiredSpeeds) {
   MOTORInit8();
   v_des_L = 7.5f;
   VWActive = 1;
@@ -56,90 +103,97 @@ TEST(Motor8, ActiveControllerKeepsItsDesiredSpeeds) {
   EXPECT_EQ(v_des_L.load(), 7.5f);
 }
 
-TEST(Motor8, ZeroSpeedKeepsTheLastDirection) {
+TEST_F(Motor8, ZeroSpeedKeepsTheLastDirection) {
   MOTORInit8();
   MOTORDrive8(2, -30);
   MOTORDrive8(2, 0);
   EXPECT_EQ(v_des_R.load(), -1.0f);
 }
 
-TEST(Motor8, SetUpCreatesThePinsAndClearsTheBoard) {
+TEST_F(Motor8, SetUpCreatesThePinsAndClearsTheBoard) {
   MOTORInit8();
-  EXPECT_EQ(fake::pwm().setups, 1);
-  EXPECT_EQ(fake::pwm().created, (std::vector<int>{2, 1, 3, 4}));
-  const std::vector<Transfer> expected = {{0x27, Op::Write, 0, 0xFF},
-                                          {0x21, Op::Write, 0, 0xFF},
-                                          {0x21, Op::Write, 0, 0xF7},
-                                          {0x21, Op::Write, 0, 0xFF}};
-  EXPECT_EQ(fake::bus().log, expected);
+  EXPECT_TRUE(machine().pwm().isSetUp());
+  EXPECT_EQ(pwmWrites(), (std::vector<PwmWrite>{{2, 0}, {1, 0}, {3, 0}, {4, 0}}))
+      << "created in this order at duty 0";
+  for (int pin : {1, 2, 3, 4}) EXPECT_TRUE(machine().pwm().exists(pin)) << pin;
+  EXPECT_EQ(bytes(0x27, I2cKind::SendByte), (std::vector<int>{0xFF}));
+  EXPECT_EQ(bytes(0x21, I2cKind::SendByte), (std::vector<int>{0xFF, 0xF7, 0xFF}));
+  const size_t pwm = pwmMark();
+  const size_t bus = busMark();
   MOTORInit8();
-  EXPECT_EQ(fake::pwm().setups, 1);
+  EXPECT_EQ(pwmMark(), pwm);
+  EXPECT_EQ(busMark(), bus);
 }
 
 // The layer goes on without an output that cannot be made, and counts it for the account of
 // what is missing.
-TEST(Motor8, SetUpCountsTheOutputsItCouldNotCreate) {
-  fake::pwm().refused = {2, 4};
+TEST_F(Motor8, SetUpCountsTheOutputsItCouldNotCreate) {
+  sim::PwmPins& pins = machine().pwm();
+  pins.setUp();
+  ASSERT_EQ(pins.create(2, 0, 100, 0), 0);  // held elsewhere already
+  const size_t from = pwmMark();
   MOTORInit8();
-  EXPECT_EQ(MOTORPwmMissing, 2);
-  EXPECT_EQ(fake::pwm().created, (std::vector<int>{1, 3}));
+  EXPECT_EQ(MOTORPwmMissing, 1);
+  EXPECT_EQ(pwmWrites(from), (std::vector<PwmWrite>{{1, 0}, {3, 0}, {4, 0}}));
 }
 
-TEST(Motor8, StopWritesZeroToAllPinsInOrder) {
+TEST_F(Motor8, StopWritesZeroToAllPinsInOrder) {
+  MOTORInit8();
+  MOTORDrive8(1, 50);
+  MOTORDrive8(2, -50);
+  const size_t from = pwmMark();
   MOTORStop8();
-  const std::vector<PwmWrite> expected = {{2, 0}, {1, 0}, {3, 0}, {4, 0}};
-  EXPECT_EQ(fake::pwm().writes, expected);
+  EXPECT_EQ(pwmWrites(from), (std::vector<PwmWrite>{{2, 0}, {1, 0}, {3, 0}, {4, 0}}));
+  EXPECT_EQ(rig::robot().world().netDuty(Wheel::Left), 0);
+  EXPECT_EQ(rig::robot().world().netDuty(Wheel::Right), 0);
 }
 
-TEST(Counter8, RawReadLatchesSelectsAndReversesTheBits) {
+TEST_F(Counter8, RawReadLatchesSelectsAndReversesTheBits) {
   MOTORInit8();
-  fake::bus().log.clear();
-  fake::bus().counter.count_a = 0x1234;
+  rig::robot().world().turn(Wheel::Left, 0x1234);
+  rig::robot().world().turn(Wheel::Right, 0x8001);
+  const size_t from = busMark();
   EXPECT_EQ(ENCODERGetA8(), 0x1234);
-  fake::bus().counter.count_b = 0x8001;
-  const size_t from = fake::bus().log.size();
+  const size_t b_from = busMark();
   EXPECT_EQ(ENCODERGetB8(), 32769);
-  // The data port read the upper byte as 0x01 and the lower as 0x80.
-  const std::vector<Transfer> data = fake::bus().transfersTo(0x27, from);
-  ASSERT_EQ(data.size(), 2u);
-  EXPECT_EQ(data[0].value, 0x01);
-  EXPECT_EQ(data[1].value, 0x80);
-  const std::vector<Transfer> control = fake::bus().transfersTo(0x21);
-  std::vector<int> written;
-  for (const Transfer& t : control) written.push_back(t.value);
-  EXPECT_EQ(written, (std::vector<int>{0xFB, 0xFF, 0xDF, 0xEF, 0xFB, 0xFF, 0x7F, 0xBF}));
+  // The data port read the upper byte 0x80 as 0x01 and the lower byte 0x01 as 0x80.
+  EXPECT_EQ(bytes(0x27, I2cKind::ReceiveByte, b_from), (std::vector<int>{0x01, 0x80}));
+  EXPECT_EQ(bytes(0x21, I2cKind::SendByte, from),
+            (std::vector<int>{0xFB, 0xFF, 0xDF, 0xEF, 0xFB, 0xFF, 0x7F, 0xBF}));
 }
 
-TEST(Counter8, UnsetBoardReadsAllOnes) {
+TEST_F(Counter8, UnsetBoardReadsAllOnes) {
   EXPECT_EQ(ENC_DATA_FD.load(), -1);
   EXPECT_EQ(ENCODERGetA8(), 65535);
 }
 
-TEST(Counter8, DirectionChangeClearsAndRestartsBothCounts) {
+TEST_F(Counter8, DirectionChangeClearsAndRestartsBothCounts) {
   MOTORInit8();
+  rig::ScriptedWorld& world = rig::robot().world();
   int left = 0;
   int right = 0;
-  fake::bus().counter.count_a = 500;
-  fake::bus().counter.count_b = 40;
+  world.turn(Wheel::Left, 500);
+  world.turn(Wheel::Right, 40);
   ENCODERglobal8(left, right);
   EXPECT_EQ(left, 500);
   EXPECT_EQ(right, 40);
 
   MOTORDrive8(1, -20);  // the left command turns negative
-  fake::bus().counter.count_a = 520;
-  const int clears = fake::bus().counter.clears;
+  world.turn(Wheel::Left, 20);
+  const size_t from = busMark();
   ENCODERglobal8(left, right);
   EXPECT_EQ(left, 0);
   EXPECT_EQ(right, 0);
-  EXPECT_EQ(fake::bus().counter.clears, clears + 1);
+  const std::vector<int> control = bytes(0x21, I2cKind::SendByte, from);
+  EXPECT_EQ(std::count(control.begin(), control.end(), 0xF7), 1) << "one clear pulse";
 
-  fake::bus().counter.count_a = 30;
+  world.turn(Wheel::Left, -30);
   ENCODERglobal8(left, right);
-  EXPECT_EQ(left, -30);
+  EXPECT_EQ(left, -30) << "the board counted from the clear";
   EXPECT_EQ(right, 0);
 }
 
-TEST(Counter8, ZeroDesiredSpeedIsNoChangeOfDirection) {
+TEST_F(Counter8, ZeroDesiredSpeedIsNoChangeOfDirection) {
   MOTORInit8();
   int left = 0;
   int right = 0;
@@ -147,24 +201,25 @@ TEST(Counter8, ZeroDesiredSpeedIsNoChangeOfDirection) {
   v_des_R = -4.0f;
   ENCODERglobal8(left, right);
   v_des_R = 0.0f;  // negative to 0: no change, pulses count upwards
-  fake::bus().counter.count_b = 12;
-  const int clears = fake::bus().counter.clears;
+  rig::robot().world().turn(Wheel::Right, 12);
+  const size_t from = busMark();
   ENCODERglobal8(left, right);
   EXPECT_EQ(right, 12);
   v_des_R = -3.0f;  // 0 to negative: no change either
   ENCODERglobal8(left, right);
   EXPECT_EQ(right, -12);
-  EXPECT_EQ(fake::bus().counter.clears, clears);
+  const std::vector<int> control = bytes(0x21, I2cKind::SendByte, from);
+  EXPECT_EQ(std::count(control.begin(), control.end(), 0xF7), 0) << "no clear pulse";
 }
 
-TEST(Counter8, ReadGivesAcurrentForOneAndBcurrentOtherwise) {
+TEST_F(Counter8, ReadGivesAcurrentForOneAndBcurrentOtherwise) {
   VWInitialised = 1;  // the controller counts as started: no period needed here
   Acurrent = 11;
   Bcurrent = -22;
   EXPECT_EQ(ENCODERRead8(1), 11);
   EXPECT_EQ(ENCODERRead8(2), -22);
   EXPECT_EQ(ENCODERRead8(7), -22);
-  EXPECT_TRUE(fake::bus().log.empty());
+  EXPECT_TRUE(machine().bus().transfers().empty());
 }
 
 }  // namespace

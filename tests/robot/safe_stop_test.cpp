@@ -1,7 +1,8 @@
-// The safe stop on both back-ends: a stop signal while the motors run, and every other way
-// out, leaves both motors at 0. Each case runs in a child process that ends; a report
-// registered before the layer's first use runs after the layer's own exit work and prints
-// what the motors were last told.
+// The safe stop on both simulated robots: a stop signal while the motors run, and every
+// other way out, leaves both motors at 0. Each case runs in a child process that ends; a
+// report registered before the layer's first use runs after the layer's own exit work and
+// prints what the motors were last told: the PWM pins' duties, or the drive commands the IO
+// board took.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,10 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "fakes/fake_board.h"
-#include "fakes/fake_clock.h"
-#include "fakes/fake_kit.h"
-#include "fakes/fake_pwm.h"
+#include "rig/kit_dir.h"
+#include "rig/sim_robot.h"
 #include "robot/8-vomega.h"
 #include "robot/psd_sensors.h"
 #include "robot/safe_stop.h"
@@ -22,16 +21,25 @@
 
 namespace {
 
+constexpr const char* kQuiet = "VOMEGA 100 20 1 20 10 20 0\n";
+
+void useRobot(int io_version) {
+  rig::SimRobot::install(io_version);
+  rig::writeHdt(kQuiet);
+}
+
 // The four motor pins' duties, as "pins A+ A- B- B+".
 void reportPins() {
-  std::fprintf(stderr, "pins %d %d %d %d\n", fake::pwm().dutyOf(1), fake::pwm().dutyOf(2),
-               fake::pwm().dutyOf(3), fake::pwm().dutyOf(4));
+  rig::SimRobot& robot = rig::robot();
+  std::fprintf(stderr, "pins %d %d %d %d\n", robot.duty(1), robot.duty(2), robot.duty(3),
+               robot.duty(4));
 }
 
 // The drive commands the board took, in order, as "drive m v;".
 void reportBoard() {
+  rig::advanceMs(2);  // what is still on the wire lands first
   std::string text = "board";
-  const std::vector<int>& sent = fake::board().sent;
+  const std::vector<int>& sent = rig::robot().sentToBoard();
   for (size_t i = 0; i + 2 < sent.size(); ++i) {
     if (sent[i] != 0xED) continue;
     text += " drive " + std::to_string(sent[i + 1]) + " " +
@@ -83,10 +91,7 @@ void driveThenEnd(const Ending& e, void (*report)()) {
 
 class DirectStop : public testing::TestWithParam<Ending> {
  protected:
-  void SetUp() override {
-    fake::setIoVersion(8);
-    fake::writeHdt("VOMEGA 100 20 1 20 10 20 0\n");
-  }
+  void SetUp() override { useRobot(8); }
 };
 
 TEST_P(DirectStop, EndsWithEveryMotorPinAtZero) {
@@ -100,10 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, DirectStop, testing::ValuesIn(kEndings),
 
 class BoardStop : public testing::TestWithParam<Ending> {
  protected:
-  void SetUp() override {
-    fake::setIoVersion(7);
-    fake::writeHdt("VOMEGA 100 20 1 20 10 20 0\n");
-  }
+  void SetUp() override { useRobot(7); }
 };
 
 TEST_P(BoardStop, SendsSpeedZeroToBothMotorsLast) {
@@ -117,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, BoardStop, testing::ValuesIn(kEndings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SafeStop, SignalSaysItIsStoppingTheMotors) {
-  fake::setIoVersion(8);
-  fake::writeHdt("VOMEGA 100 20 1 20 10 20 0\n");
+  useRobot(8);
   EXPECT_EXIT(
       {
         MOTORDriveRaw(1, 50);
@@ -129,8 +130,7 @@ TEST(SafeStop, SignalSaysItIsStoppingTheMotors) {
 }
 
 TEST(SafeStop, WaitsForTheHoldToEndBeforeStopping) {
-  fake::setIoVersion(7);
-  fake::writeHdt("VOMEGA 100 20 1 20 10 20 0\n");
+  useRobot(7);
   EXPECT_EXIT(
       {
         std::atexit(reportBoard);
@@ -148,8 +148,7 @@ TEST(SafeStop, WaitsForTheHoldToEndBeforeStopping) {
 }
 
 TEST(SafeStop, InsideTheControlPeriodTheStopWaitsForTheMainFlow) {
-  fake::setIoVersion(8);
-  fake::writeHdt("VOMEGA 100 20 1 20 10 20 0\n");
+  useRobot(8);
   EXPECT_EXIT(
       {
         std::atexit(reportPins);
@@ -160,7 +159,7 @@ TEST(SafeStop, InsideTheControlPeriodTheStopWaitsForTheMainFlow) {
           MOTORDriveRaw(1, 50);  // as the drive controller does while active
           survived = true;
         });
-        fake::advanceMs(1);
+        rig::advanceMs(1);
         if (survived) std::fprintf(stderr, "period done\n");
         PSDGetRaw(1);
         std::exit(99);
@@ -171,18 +170,17 @@ TEST(SafeStop, InsideTheControlPeriodTheStopWaitsForTheMainFlow) {
 // A manoeuvre left running would drive the motors again from the next control period, even
 // while the exit hooks run.
 TEST(SafeStop, EndsARunningManoeuvreSoNoControlPeriodDrivesAgain) {
-  fake::setIoVersion(8);
-  fake::writeHdt("VOMEGA 100 20 1 20 10 20 0\n");
+  useRobot(8);
   EXPECT_EXIT(
       {
         std::atexit([] {
-          fake::advanceMs(300);
+          rig::advanceMs(300);
           reportPins();
         });
         MOTORDriveRaw(1, 0);  // sets up the motors and the counter board
         VWStraight(1000, 100);
-        fake::advanceMs(300);
-        if (fake::pwm().dutyOf(1) > 0) std::fprintf(stderr, "driving\n");
+        rig::advanceMs(300);
+        if (rig::robot().duty(1) > 0) std::fprintf(stderr, "driving\n");
         std::raise(SIGINT);
         OSWait(1);
         std::exit(99);
@@ -191,12 +189,11 @@ TEST(SafeStop, EndsARunningManoeuvreSoNoControlPeriodDrivesAgain) {
 }
 
 TEST(SafeStop, SaysSoWhenTheBoardDoesNotTakeTheStop) {
-  fake::setIoVersion(7);
-  fake::writeHdt("VOMEGA 100 20 1 20 10 20 0\n");
+  useRobot(7);
   EXPECT_EXIT(
       {
         MOTORDriveRaw(1, 50);
-        fake::board().ready = false;
+        rig::robot().board().setProbeAnswer(sim::ProbeAnswer::Silent);
         std::raise(SIGTERM);
         OSWait(1);
         std::exit(99);
@@ -205,9 +202,27 @@ TEST(SafeStop, SaysSoWhenTheBoardDoesNotTakeTheStop) {
       "MOTOR: Timeout1\n.*safe stop: the IO board did not take the stop command\n");
 }
 
+// On the way out the ready probe gives up after a few tries: a silent board must not hold
+// the process for the thousand tries (about a second each) of a normal command.
+TEST(SafeStop, ExitWithASilentBoardEndsSoon) {
+  useRobot(7);
+  EXPECT_EXIT(
+      {
+        static int64_t exit_at_us = 0;
+        std::atexit([] {
+          const int64_t seconds = (rig::robot().nowUs() - exit_at_us) / 1'000'000;
+          std::fprintf(stderr, "%s\n", seconds < 20 ? "ended soon" : "held on");
+        });
+        MOTORDriveRaw(1, 50);
+        rig::robot().board().setProbeAnswer(sim::ProbeAnswer::Silent);
+        exit_at_us = rig::robot().nowUs();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "ended soon\n$");
+}
+
 TEST(SafeStop, ASignalTheProcessWasStartedToIgnoreStaysIgnored) {
-  fake::setIoVersion(8);
-  fake::writeHdt("VOMEGA 100 20 1 20 10 20 0\n");
+  useRobot(8);
   EXPECT_EXIT(
       {
         std::signal(SIGHUP, SIG_IGN);
@@ -221,18 +236,21 @@ TEST(SafeStop, ASignalTheProcessWasStartedToIgnoreStaysIgnored) {
 }
 
 TEST(SafeStop, ExitWithoutMotorCommandsTouchesNoMotor) {
-  fake::setIoVersion(7);
-  fake::writeHdt("VOMEGA 100 20 1 20 10 20 0\n");
+  useRobot(7);
   EXPECT_EXIT(
       {
-        std::atexit([] { std::fprintf(stderr, "sent %zu\n", fake::board().sent.size()); });
+        static size_t before = 0;
+        std::atexit([] {
+          rig::advanceMs(10);  // what is still on the wire lands first
+          const bool more = rig::robot().sentToBoard().size() > before;
+          std::fprintf(stderr, "%s\n", more ? "sent at the end" : "nothing sent at the end");
+        });
         PSDGetRaw(1);
-        const size_t before = fake::board().sent.size();
-        std::atexit([] {});
-        std::fprintf(stderr, "before %zu\n", before);
+        rig::advanceMs(10);
+        before = rig::robot().sentToBoard().size();
         std::exit(0);
       },
-      testing::ExitedWithCode(0), "before 2\nsent 2\n$");
+      testing::ExitedWithCode(0), "^nothing sent at the end\n$");
 }
 
 }  // namespace

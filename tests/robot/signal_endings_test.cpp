@@ -1,7 +1,7 @@
 // The endings the signal handlers take in hand themselves: a fault or an abort halts the
 // motor outputs and ends by its signal; SIGQUIT and SIGPIPE are stop signals like Ctrl-C;
 // Ctrl-Z holds the outputs low while the process is stopped and the run goes on after it.
-// The halt is the motor layer's, recorded by the PWM fake.
+// The halt is the motor layer's, recorded in place of the simulator back-end's.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include <string>
 #include <thread>
 
-#include "fakes/fake_board.h"
-#include "fakes/fake_kit.h"
-#include "fakes/fake_pwm.h"
+#include "fakes/pwm_halt_recorder.h"
+#include "rig/kit_dir.h"
+#include "rig/sim_robot.h"
 #include "robot/8-vomega.h"
 #include "robot/psd_sensors.h"
 #include "robot/servos_and_motors.h"
@@ -32,8 +32,8 @@ namespace {
 using namespace std::chrono_literals;
 
 void useBackEnd(int io_version) {
-  fake::setIoVersion(io_version);
-  fake::writeHdt("VOMEGA 100 20 1 20 10 20 0\n");
+  rig::SimRobot::install(io_version);
+  rig::writeHdt("VOMEGA 100 20 1 20 10 20 0\n");
 }
 
 void driveBoth() {
@@ -129,8 +129,9 @@ void writeToAClosedPipe() {
 }
 
 void reportPins() {
-  std::fprintf(stderr, "pins %d %d %d %d\n", fake::pwm().dutyOf(1), fake::pwm().dutyOf(2),
-               fake::pwm().dutyOf(3), fake::pwm().dutyOf(4));
+  rig::SimRobot& robot = rig::robot();
+  std::fprintf(stderr, "pins %d %d %d %d\n", robot.duty(1), robot.duty(2), robot.duty(3),
+               robot.duty(4));
 }
 
 struct StopSignal {
@@ -159,7 +160,7 @@ TEST_P(QuitAndPipe, HaltsAtOnceThenStopsTheMotorsAndEnds) {
         std::atexit(reportPins);
         driveBoth();
         s.cause();
-        std::fprintf(stderr, "halts %d\n", fake::pwm().halts.load());
+        std::fprintf(stderr, "halts %d\n", fake::pwmHalts().halts.load());
         PSDGetRaw(1);
         std::exit(99);
       },
@@ -173,11 +174,11 @@ TEST_P(QuitAndPipe, OnTheBoardRobotSendsSpeedZeroToBothMotors) {
   EXPECT_EXIT(
       {
         std::atexit([] {
-          const std::vector<int>& sent = fake::board().sent;
-          const std::vector<int> last(sent.end() - std::min<size_t>(sent.size(), 6), sent.end());
-          std::fprintf(stderr, "last %s\n",
-                       last == std::vector<int>{0xED, 1, 0, 0xED, 2, 0} ? "speed 0 to both"
-                                                                        : "something else");
+          rig::advanceMs(2);  // what is still on the wire lands first
+          const std::vector<int>& sent = rig::robot().sentToBoard();
+          const std::vector<int> last(sent.end() - std::min<size_t>(sent.size(), 8), sent.end());
+          const std::vector<int> stop = {0x0D, 0xED, 1, 0, 0x0D, 0xED, 2, 0};  // each probed
+          std::fprintf(stderr, "last %s\n", last == stop ? "speed 0 to both" : "something else");
         });
         driveBoth();
         s.cause();
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, QuitAndPipe, testing::ValuesIn(kStopSignals),
 
 // ---- Ctrl-Z and fg ----------------------------------------------------------------------
 // The child stops for real, so these fork by hand: the parent sees it stopped, reads what
-// the PWM fake's halt and resume wrote, and continues it.
+// the recorded halt and resume wrote, and continues it.
 
 struct Child {
   pid_t pid = -1;
@@ -208,7 +209,7 @@ Child startChild(const std::function<void()>& body) {
   if (pid == 0) {
     setpgid(0, 0);
     close(fds[0]);
-    fake::pwm().report_fd = fds[1];
+    fake::pwmHalts().report_fd = fds[1];
     body();
     std::exit(97);
   }
@@ -248,7 +249,7 @@ TEST(CtrlZ, HoldsTheOutputsLowWhileStoppedAndTheRunGoesOnAfterIt) {
     driveBoth();
     std::raise(SIGTSTP);
     OSWait(1);  // a checked operation: no stop is pending
-    const bool kept = fake::pwm().dutyOf(1) == 60 && fake::pwm().dutyOf(3) == 40;
+    const bool kept = rig::robot().duty(1) == 60 && rig::robot().duty(3) == 40;
     std::exit(kept ? 0 : 1);
   });
   const int stopped = nextState(child);
@@ -263,18 +264,32 @@ TEST(CtrlZ, HoldsTheOutputsLowWhileStoppedAndTheRunGoesOnAfterIt) {
   close(child.report);
 }
 
-// The shell's kill of a stopped job sends SIGTERM, then SIGCONT.
-TEST(CtrlZ, AStopSignalWhileStoppedKeepsTheOutputsLowAndEndsTheRun) {
+// A stop signal and Ctrl-Z, in either order: the shell's kill of a stopped job sends
+// SIGTERM, then SIGCONT; a signal taken before the stop (the main flow had not reached its
+// check yet) comes first. Either way the continue must not undo the halt, and the run ends.
+struct StopAndCtrlZ {
+  const char* name;
+  bool signal_first;
+};
+
+void PrintTo(const StopAndCtrlZ& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CtrlZWithAStopSignal : public testing::TestWithParam<StopAndCtrlZ> {};
+
+TEST_P(CtrlZWithAStopSignal, KeepsTheOutputsLowAndEndsTheRun) {
   useBackEnd(8);
-  const Child child = startChild([] {
-    std::atexit(reportPins);
+  const bool signal_first = GetParam().signal_first;
+  const Child child = startChild([signal_first] {
     driveBoth();
+    if (signal_first) std::raise(SIGTERM);
     std::raise(SIGTSTP);
     OSWait(1);
     std::exit(0);
   });
   ASSERT_TRUE(WIFSTOPPED(nextState(child)));
-  kill(child.pid, SIGTERM);
+  if (!signal_first) kill(child.pid, SIGTERM);
   kill(child.pid, SIGCONT);
   const int ended = nextState(child);
   ASSERT_TRUE(WIFEXITED(ended)) << "status " << ended;
@@ -282,6 +297,11 @@ TEST(CtrlZ, AStopSignalWhileStoppedKeepsTheOutputsLowAndEndsTheRun) {
   EXPECT_EQ(reported(child, 1000ms), "halt\nhalt\n") << "halted again, never resumed";
   close(child.report);
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, CtrlZWithAStopSignal,
+                         testing::Values(StopAndCtrlZ{"WhileStopped", false},
+                                         StopAndCtrlZ{"BeforeTheStop", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The target prompt reads standard input: a stop and continue there must not look like its
 // end.

@@ -1,17 +1,17 @@
 // The timer service and the control period on a real tick thread, beside the main flow's
-// motor, encoder and pose calls: run under the thread sanitizer, which must stay quiet.
-// Real time is involved, so nothing here depends on how fast it passes: every wait is for
-// a state, bounded only by a generous deadline.
+// motor, encoder and pose calls, over the simulated machine's expanders and counter board:
+// run under the thread sanitizer, which must stay quiet. Real time is involved, so nothing
+// here depends on how fast it passes: every wait is for a state, bounded only by a generous
+// deadline.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
-#include "fakes/fake_board.h"
-#include "fakes/fake_i2c.h"
-#include "fakes/fake_kit.h"
-#include "fakes/fake_pwm.h"
+#include "fakes/locked_machine.h"
+#include "rig/kit_dir.h"
+#include "rig/sim_robot.h"
 #include "robot/8-motor.h"
 #include "robot/8-vomega.h"
 #include "robot/servos_and_motors.h"
@@ -19,15 +19,18 @@
 
 namespace {
 
-// Turns the motors' duty into counter-board pulses, every millisecond of real time.
+using rig::Wheel;
+
+// Turns the wheels by their motors' duty, every millisecond of real time.
 class World {
  public:
   World()
       : thread_([this] {
           while (!stop_) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            step(0, 1, 2, fake::bus().counter.count_a);
-            step(1, 4, 3, fake::bus().counter.count_b);
+            std::lock_guard lock(fake::machineLock());
+            step(Wheel::Left, 0);
+            step(Wheel::Right, 1);
           }
         }) {}
   ~World() {
@@ -36,13 +39,12 @@ class World {
   }
 
  private:
-  void step(int wheel, int forward, int backward, uint16_t& count) {
-    const int drive = fake::pwm().dutyOf(forward) - fake::pwm().dutyOf(backward);
-    fraction_[wheel] += (drive < 0 ? -drive : drive) / 25.0;
-    const int whole = static_cast<int>(fraction_[wheel]);
-    fraction_[wheel] -= whole;
-    std::lock_guard lock(fake::bus().mutex);
-    count = static_cast<uint16_t>(count + whole);
+  void step(Wheel wheel, int i) {
+    rig::ScriptedWorld& world = rig::robot().world();
+    fraction_[i] += world.netDuty(wheel) / 25.0;
+    const auto whole = static_cast<int64_t>(fraction_[i]);
+    fraction_[i] -= static_cast<double>(whole);
+    world.turn(wheel, whole);
   }
 
   double fraction_[2] = {0.0, 0.0};
@@ -59,9 +61,17 @@ bool waitFor(const std::function<bool()>& done) {
   return true;
 }
 
-TEST(TickThread, ControlPeriodRunsBesideTheMainFlow) {
-  fake::setIoVersion(8);
-  fake::writeHdt("VOMEGA 100 20 1 20 100 20 0\n");  // 10 ms periods, quiet
+class TickThread : public testing::Test {
+ protected:
+  void SetUp() override { rig::SimRobot::install(8); }
+  static int duty(int pin) {
+    std::lock_guard lock(fake::machineLock());
+    return rig::robot().duty(pin);
+  }
+};
+
+TEST_F(TickThread, ControlPeriodRunsBesideTheMainFlow) {
+  rig::writeHdt("VOMEGA 100 20 1 20 100 20 0\n");  // 10 ms periods, quiet
   World world;
   int x = 0, y = 0, phi = 0;
   VWGetPosition(x, y, phi);  // starts the controller and the tick
@@ -78,7 +88,7 @@ TEST(TickThread, ControlPeriodRunsBesideTheMainFlow) {
       VWGetPosition(x, y, phi);
       return x >= last_x + 5;
     })) << "round "
-        << round << " x " << x << " count " << Acurrent.load() << " duty " << fake::pwm().dutyOf(1);
+        << round << " x " << x << " count " << Acurrent.load() << " duty " << duty(1);
     EXPECT_GE(x, last_x) << "round " << round;  // a reset never moves the pose back
     last_x = x;
   }
@@ -99,14 +109,13 @@ TEST(TickThread, ControlPeriodRunsBesideTheMainFlow) {
 // The fastest period the description file can ask for, with a bus so slow that a period
 // takes about twice its interval: the main flow's counter resets (each under the hold) and
 // pose reads still get their turn between periods, and the periods go on too.
-TEST(TickThread, APeriodLongerThanItsIntervalLeavesTheMainFlowItsTurn) {
-  fake::setIoVersion(8);
-  fake::writeHdt("VOMEGA 100 20 1 20 1000 20 0\n");
+TEST_F(TickThread, APeriodLongerThanItsIntervalLeavesTheMainFlowItsTurn) {
+  rig::writeHdt("VOMEGA 100 20 1 20 1000 20 0\n");
   World world;
   int x = 0, y = 0, phi = 0;
   VWGetPosition(x, y, phi);
   ASSERT_TRUE(waitFor([] { return OSGetCount() >= 20; }));
-  fake::bus().transfer_delay_us = 300;  // a dozen transfers: about 4 ms a period
+  fake::transfer_delay_us = 300;  // a dozen transfers: about 4 ms a period
   std::atomic<int> rounds{0};
   std::thread main_flow([&rounds] {
     int px = 0, py = 0, pphi = 0;
@@ -118,7 +127,7 @@ TEST(TickThread, APeriodLongerThanItsIntervalLeavesTheMainFlowItsTurn) {
   });
   const bool done = waitFor([&rounds] { return rounds.load() == 30; });
   const int ticks_at_end = OSGetCount();
-  fake::bus().transfer_delay_us = 0;
+  fake::transfer_delay_us = 0;
   if (!done) {
     main_flow.detach();
     FAIL() << "the main flow got " << rounds.load() << " of 30 rounds in";

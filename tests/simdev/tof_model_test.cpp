@@ -285,6 +285,8 @@ TEST_F(TofTest, RangingWithoutTheSetUpItReliesOnGivesAnInvalidResult) {
   EXPECT_EQ(d.range(), 150);
   EXPECT_TRUE(machine().tof(RangeSensor::Front).setupProblems().empty());
   EXPECT_EQ(d.range(false), 8190) << "stop variable not written back before the start";
+  d.stop ^= 0xFF;
+  EXPECT_EQ(d.range(), 8190) << "another chip's stop variable written back";
 }
 
 TEST(TofNoise, SameSeedSameReadingsOtherSeedOthers) {

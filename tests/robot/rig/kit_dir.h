@@ -3,10 +3,10 @@
 
 #include <string>
 
-namespace fake {
+namespace rig {
 
 // Writes the description file the drive controller reads.
 void writeHdt(const std::string& text);
 void removeHdt();
 
-}  // namespace fake
+}  // namespace rig

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace fake {
+namespace rig {
 
 inline std::string stdoutOf(const std::function<void()>& action) {
   testing::internal::CaptureStdout();
@@ -20,4 +20,4 @@ inline std::string stderrOf(const std::function<void()>& action) {
   return testing::internal::GetCapturedStderr();
 }
 
-}  // namespace fake
+}  // namespace rig

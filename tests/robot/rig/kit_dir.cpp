@@ -1,10 +1,10 @@
-#include "fake_kit.h"
+#include "rig/kit_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-namespace fake {
+namespace rig {
 
 namespace {
 
@@ -35,4 +35,4 @@ void removeHdt() {
   std::filesystem::remove(kit_dir / "bin" / "hdt.txt");
 }
 
-}  // namespace fake
+}  // namespace rig
