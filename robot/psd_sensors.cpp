@@ -48,6 +48,8 @@ int PSDInit() {
   } else if (SERInit(BOARD, 115200, 0) != 0) {
     return 1;
   }
+  // As for the motors: a failed probe brings the module back here, so the chain and tables
+  // of the last initialisation are freed before the file is read again.
   HDTClearPSD(PSDFirst);
   HDTClearTable(psd_tables);
   psd_tables = nullptr;

@@ -159,7 +159,8 @@ int MOTORInit() {
     std::fill(std::begin(ENCODERBaseVal), std::end(ENCODERBaseVal), 0);
     bases_zeroed = true;
   }
-  // The new chain replaces the one an earlier initialisation loaded.
+  // Every failed probe brings the module back here: the chain and tables the last
+  // initialisation loaded are freed, or a board that keeps dropping out leaks one set each.
   HDTClearMOTOR(MOTORFirst);
   HDTClearTable(motor_tables);
   motor_tables = nullptr;

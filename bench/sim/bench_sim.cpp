@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "contest_mazes.h"
+
 namespace {
 
 struct Job {
@@ -28,7 +30,7 @@ bool runJob(const Job& job, nlohmann::json& summary, long& peak_kb) {
   const int fd = mkstemp(summary_path.data());
   if (fd < 0) return false;
   close(fd);
-  const std::string maze = std::string(SHARED_MAZES_DIR) + "/" + job.maze;
+  const std::string maze = contest_mazes::file(job.maze);
   const pid_t pid = fork();
   if (pid == 0) {
     const int null_fd = open("/dev/null", O_WRONLY);
@@ -56,6 +58,10 @@ void wholeJob(benchmark::State& state, Job job) {
   double sim_s = 0, wall_s = 0;
   long peak_kb = 0;
   bool complete = true;
+  if (const std::string why = contest_mazes::absent(contest_mazes::file(job.maze)); !why.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
   for (auto _ : state) {
     nlohmann::json summary;
     const auto t0 = std::chrono::steady_clock::now();

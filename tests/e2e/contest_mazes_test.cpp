@@ -39,6 +39,7 @@ class ContestMazes : public testing::TestWithParam<MazeRun> {};
 
 TEST_P(ContestMazes, ReportHoldsTheTrueMazeAndTheRobotEndsOnTarget) {
   const MazeRun& c = GetParam();
+  SKIP_WITHOUT_CONTEST_MAZE(c.maze);
   const sim::Expected<Maze> loaded = sim::readMazeFile(c.maze);
   ASSERT_TRUE(loaded) << loaded.message();
   const Maze& maze = *loaded;

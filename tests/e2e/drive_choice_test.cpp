@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(, DriveChoice, testing::ValuesIn(kRobots),
 // On the ideal robots, which settle on the grid, the two drives print the same report.
 TEST(DriveChoiceReport, IsTheSameForBothDrivesOnAContestMaze) {
   const std::string maze = sharedMaze("japan2015-ef.txt");
-  if (!std::ifstream(maze)) GTEST_SKIP() << "no contest maze at " << maze;
+  SKIP_WITHOUT_CONTEST_MAZE(maze);
   for (const char* io : {"8", "7"}) {
     const std::vector<std::string> job = {"--maze", maze, "--io", io, "--goal", "7,7"};
     std::vector<std::string> corrected = job;

@@ -97,8 +97,9 @@ TEST(GoalFromMaze, AMarkBehindWallsIsNotTaken) {
 
 // A classic maze in the binary format, which marks nothing, is driven to its centre.
 TEST(GoalFromMaze, AClassicBinaryMazeHasItsCentre) {
+  SKIP_WITHOUT_CONTEST_MAZE(sharedMaze("japan2015-ef.txt"));
   const sim::Expected<sim::Maze> maze = sim::readMazeFile(sharedMaze("japan2015-ef.txt"));
-  if (!maze) GTEST_SKIP() << maze.message();
+  ASSERT_TRUE(maze) << maze.message();
   const std::vector<uint8_t> bytes = sim::cellWallBytes(*maze);
   const std::string file = writeTestFile("japan.maz", std::string(bytes.begin(), bytes.end()));
   const SimRun run = runMazeSim({"--maze", file}, "run");

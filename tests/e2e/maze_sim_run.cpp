@@ -120,7 +120,7 @@ std::string dataFile(const std::string& name) {
 }
 
 std::string sharedMaze(const std::string& name) {
-  return std::string(SHARED_MAZES_DIR) + "/" + name;
+  return contest_mazes::file(name);
 }
 
 }  // namespace e2e

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "contest_mazes.h"
 #include "sim/run/trace_format.h"
 
 namespace e2e {
@@ -33,7 +34,8 @@ std::vector<sim::TraceRow> traceRows(const std::string& trace);
 // Standard error's last line, the launcher's figures, without its newline.
 std::string lastLine(const std::string& text);
 
-std::string dataFile(const std::string& name);    // a fixture of tests/data/e2e
-std::string sharedMaze(const std::string& name);  // a contest maze of the shared folder
+std::string dataFile(const std::string& name);  // a fixture of tests/data/e2e
+// A maze of the contest collection, which tests skip without (contest_mazes.h).
+std::string sharedMaze(const std::string& name);
 
 }  // namespace e2e

@@ -22,7 +22,7 @@ class OffNominalRobot : public testing::TestWithParam<const char*> {};
 
 TEST_P(OffNominalRobot, FinishesAContestMazeWithTheCorrectedDrive) {
   const std::string maze = sharedMaze("japan2015-ef.txt");
-  if (!std::ifstream(maze)) GTEST_SKIP() << "no contest maze at " << maze;
+  SKIP_WITHOUT_CONTEST_MAZE(maze);
   const std::string robot = offNominalProfile(GetParam());
   const SimRun run = runMazeSim(
       {"--maze", maze, "--goal", "7,7", "--seed", "1", "--robot", robot, "--drive", "corrected"},

@@ -287,12 +287,13 @@ TEST(RunPicture, ShowsTheMazeTheProgramsWallsAndThePathsOfEachPhase) {
   EXPECT_TRUE(allByClass(root, "collision").empty());
 
   const std::string caption = textOf(*findByClass(root, "caption"));
-  EXPECT_NE(caption.find("hook-3x3.txt, seed 1, robot ideal-io8, IO 8"), std::string::npos) << caption;
+  EXPECT_NE(caption.find("hook-3x3.txt, seed 1, robot ideal-io8, IO 8"), std::string::npos)
+      << caption;
   EXPECT_NE(caption.find("reached the goal 2,2"), std::string::npos) << caption;
   const std::string legend = textOf(*findByClass(root, "legend"));
-  for (const char* key : {"true wall", "wall the program recorded", "path exploring",
-                          "path on the route", "restarted where the robot was put on the grid",
-                          "start", "goal", "where it ended"}) {
+  for (const char* key :
+       {"true wall", "wall the program recorded", "path exploring", "path on the route",
+        "restarted where the robot was put on the grid", "start", "goal", "where it ended"}) {
     EXPECT_NE(legend.find(key), std::string::npos) << key << " in " << legend;
   }
 }
@@ -301,8 +302,7 @@ TEST(RunPicture, ShowsThePartialMapOfARunCutShort) {
   const Picture p = pictureOf({"--goal", "5,5", "--max-sim-seconds", "20"}, 75, "cut");
   ASSERT_TRUE(p.root.has_value());
   const Element& root = *p.root;
-  EXPECT_EQ(static_cast<int>(segmentsOf(root, "true-walls").size()),
-            wallEdges(sim::builtinMaze()));
+  EXPECT_EQ(static_cast<int>(segmentsOf(root, "true-walls").size()), wallEdges(sim::builtinMaze()));
   // The walls recorded so far are drawn, all true; the start cell's south wall, which only
   // the second exploration senses, is not recorded yet.
   const std::set<Segment> recorded = segmentsOf(root, "recorded-walls");
@@ -332,7 +332,7 @@ TEST(RunPicture, MarksEveryCollisionAndTheRealisticRobotsOdometryFromTheStart) {
 
 TEST(RunPicture, DrawsATrainingMazeAlone) {
   const std::string maze = sharedMaze("training-10x5-test1.txt");
-  if (!std::filesystem::exists(maze)) GTEST_SKIP() << "no contest maze at " << maze;
+  SKIP_WITHOUT_CONTEST_MAZE(maze);
   const Picture p = pictureOf({"--maze", maze, "--goal", "9,4"}, 0, "training");
   ASSERT_TRUE(p.root.has_value());
   // Ten columns and five rows of coordinates, not the sixteen of the file's grid.

@@ -26,6 +26,7 @@ class RealisticRobot : public testing::TestWithParam<SmallJob> {};
 
 TEST_P(RealisticRobot, CompletesTheJobWithTheDefaultSeed) {
   const SmallJob& j = GetParam();
+  SKIP_WITHOUT_CONTEST_MAZE(j.maze);
   const SimRun run =
       runMazeSim({"--maze", j.maze, j.target_flag, j.target, "--robot", "realistic"}, j.name);
   ASSERT_EQ(run.exit_status, 0) << run.err;

@@ -24,7 +24,7 @@ namespace {
 struct GoldenCase {
   const char* name;
   std::vector<std::string> args;
-  const char* shared_maze = nullptr;  // a contest maze of the shared folder, put first
+  const char* shared_maze = nullptr;  // a maze of the contest collection, put first
 };
 
 void PrintTo(const GoldenCase& c, std::ostream* os) {
@@ -113,7 +113,7 @@ TEST_P(Golden, RunIsUnchanged) {
   std::vector<std::string> args;
   if (c.shared_maze != nullptr) {
     const std::string maze = e2e::sharedMaze(c.shared_maze);
-    if (!std::filesystem::exists(maze)) GTEST_SKIP() << "no contest maze at " << maze;
+    SKIP_WITHOUT_CONTEST_MAZE(maze);
     args = {"--maze", maze};
   }
   args.insert(args.end(), c.args.begin(), c.args.end());

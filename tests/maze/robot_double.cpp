@@ -29,6 +29,10 @@ void World::script_sensor(int n, std::vector<int> readings) {
   scripted_[n - 1].assign(readings.begin(), readings.end());
 }
 
+void World::script_poses(std::vector<std::array<int, 2>> poses) {
+  scripted_poses_.assign(poses.begin(), poses.end());
+}
+
 void World::log(std::string call) {
   calls_.push_back(std::move(call));
   now_us_ += options_.call_us;
@@ -107,7 +111,9 @@ int World::encoder_read(int n) {
   if (n < 1 || n > 2) return -1;
   if (options_.stall_turn) return options_.stalled_reading;
   if (in_spin_ && spinning()) {
-    encoder_[0] += left_ > 0 ? options_.turn_step : -options_.turn_step;
+    const int left_step =
+        options_.left_turn_step != 0 ? options_.left_turn_step : options_.turn_step;
+    encoder_[0] += left_ > 0 ? left_step : -left_step;
     encoder_[1] += right_ > 0 ? options_.turn_step : -options_.turn_step;
     spin_counts_ += options_.turn_step;
     // A quarter of the turn done at each count the program waits for.
@@ -127,7 +133,11 @@ int World::encoder_read(int n) {
 }
 
 void World::pose(int& x, int& y, int& phi) {
-  if (left_ > 0 && right_ > 0 && !options_.stall_drive) {
+  if (!scripted_poses_.empty()) {
+    pose_x_ = scripted_poses_.front()[0];
+    pose_y_ = scripted_poses_.front()[1];
+    scripted_poses_.pop_front();
+  } else if (left_ > 0 && right_ > 0 && !options_.stall_drive) {
     int dx = 0, dy = 0;
     step(dx, dy, heading_);
     pose_x_ += dx * options_.drive_step;
@@ -277,9 +287,10 @@ int VWWait() {
   return 0;
 }
 
-// The double's robot is all there: nothing to account for.
+// The double's robot is all there: nothing to account for, but the account is noted.
 int MISSINGReport() {
   world().log("MISSINGReport()");
+  world().note_event("missing parts reported");
   return 0;
 }
 

@@ -26,6 +26,7 @@ namespace maze_double {
 
 struct Options {
   int turn_step = 10;        // encoder counts per read while spinning
+  int left_turn_step = 0;    // the left wheel's counts per read while spinning (0: turn_step)
   int drive_step = 20;       // odometry mm per pose read while driving forward
   int cell_mm = 330;         // travel that makes one cell
   bool stall_turn = false;   // the right wheel never counts
@@ -58,6 +59,9 @@ class World {
   void script_sensor(int n, std::vector<int> readings);
   // Starts the pose at a given point (the start of a drive need not be the origin).
   void set_pose(int x, int y) { pose_x_ = x, pose_y_ = y; }
+  // Poses handed out before the motion model answers, one per VWGetPosition call; the pose
+  // then goes on from the last of them.
+  void script_poses(std::vector<std::array<int, 2>> poses);
   // Sets the counts both encoders read.
   void set_counts(int left, int right) { encoder_ = {left, right}; }
 
@@ -91,6 +95,8 @@ class World {
   // A stop signal noted, as the robot layer's handler notes one: the next SAFECheck stops
   // both motors and ends the process with 128 + sig.
   void note_stop_signal(int sig) { stop_signal_ = sig; }
+  // Something the robot layer was asked for besides moving, among the events.
+  void note_event(std::string event) { events_.push_back(std::move(event)); }
   int stop_signal() const { return stop_signal_; }
 
  private:
@@ -110,6 +116,7 @@ class World {
   int64_t now_us_ = 0;
   int stop_signal_ = 0;
   std::array<std::deque<int>, 3> scripted_;
+  std::deque<std::array<int, 2>> scripted_poses_;
   std::vector<std::string> events_, calls_;
   std::vector<std::vector<bool>> visited_;
 };

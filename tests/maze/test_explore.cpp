@@ -5,9 +5,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "contest_mazes.h"
+#include "maze/maze_func_array.h"
 #include "maze/maze_func_explore.h"
+#include "maze/maze_func_flood.h"
 #include "maze/maze_func_turn.h"
 #include "maze_state.h"
 #include "wall_drawing.h"
@@ -124,6 +128,112 @@ TEST_F(Explore, ReadingOfExactlyTheThresholdIsAWall) {
   }
 }
 
+// The robot starts in the east cell of a 2 x 1 corridor facing north, and its west (left)
+// reading fails: a wall is recorded on the start cell's west edge. Facing south, the west
+// side (now its right) reads open: the map grows west and that same edge, one column on,
+// must be cleared, or the route to the west cell is cut off.
+TEST_F(Explore, WestSideFirstFailedThenOpenClearsItsWallAcrossTheGrowth) {
+  auto& w = place(
+      "o---o---o\n"
+      "|       |\n"
+      "o---o---o\n",
+      1, 0, 0);
+  w.script_sensor(2, {-1});
+  explore_both_ways();
+  ASSERT_EQ(map_size_x(), 2);
+  EXPECT_EQ(rob_x0, 1);
+  EXPECT_EQ(maze_test::recorded_walls_against("o---o---o\n"
+                                              "|       |\n"
+                                              "o---o---o\n"),
+            "");
+
+  std::vector<int> copy_wall(3 * 2 * 2, 0), map(2, 0);
+  array_copy_wall(2, 1, copy_wall.data());
+  array_negative_one(2, map.data());
+  target_x = 1;
+  target_y = 1;
+  flood(map.data(), copy_wall.data());
+  EXPECT_EQ(map, (std::vector<int>{1, 0}));
+}
+
+// Round a ring the robot comes to (1, 1) facing west with the start cell, visited, ahead
+// and the unvisited (1, 0) on its left: the open side ahead is recorded but not entered.
+TEST_F(Explore, OpenSideAheadIntoAVisitedCellIsNotEntered) {
+  const char* const ring =
+      "o---o---o---o\n"
+      "|           |\n"
+      "o   o---o   o\n"
+      "|           |\n"
+      "o---o   o---o\n"
+      "|   |   |   |\n"
+      "o---o---o---o\n";
+  auto& w = place(ring, 0, 1, 0);
+  explore_both_ways();
+  int moves = 0;
+  for (const auto& e : w.events()) moves += e.rfind("move", 0) == 0;
+  // Out and back along each of the 6 edges that reach the 7 cells, nothing more.
+  EXPECT_EQ(moves, 12);
+  EXPECT_EQ(w.collisions(), 0);
+  EXPECT_EQ(w.cell_x(), 0);
+  EXPECT_EQ(w.cell_y(), 1);
+}
+
+// One side of the robot's cell (1, 1) in a 3 x 3 map, the other three walled.
+struct SideCase {
+  const char* name;
+  bool wall;       // a wall recorded on the side
+  bool visited;    // the neighbour there visited
+  bool on_edge;    // the robot instead in the map's edge cell on that side
+  bool blocked;    // check_mark's view of that side
+  bool unvisited;  // unmarked's answer for that side
+};
+
+void PrintTo(const SideCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ExploreSides : public ::testing::TestWithParam<std::tuple<int, SideCase>> {
+ protected:
+  void SetUp() override { maze_test::reset_maze_state(); }
+};
+
+TEST_P(ExploreSides, JudgeTheSideByBoundThenWallThenVisitedFlag) {
+  const auto [d, c] = GetParam();
+  maze_test::open_map(3, 3);
+  int x = 1, y = 1;
+  if (c.on_edge) maze_double::step(x, y, d);
+  rob_x = x;
+  rob_y = y;
+  mark[x][y] = 1;
+  // Walls on the three other sides; maze_entry writes each on its own slot.
+  for (int side = 0; side < 4; ++side)
+    if (side != d) maze_entry(x, y, side, 0);
+  if (c.wall) maze_entry(x, y, d, 0);
+  if (c.visited) {
+    int nx = x, ny = y;
+    maze_double::step(nx, ny, d);
+    mark[nx][ny] = 1;
+  }
+  ASSERT_EQ(map_size_x(), 3);
+  EXPECT_EQ(check_mark(), c.blocked);
+  EXPECT_EQ(unmarked(x, y, d), c.unvisited);
+  // Given as d + 4 or d - 4, the same side.
+  EXPECT_EQ(unmarked(x, y, d + 4), c.unvisited);
+  EXPECT_EQ(unmarked(x, y, d - 4), c.unvisited);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachSide, ExploreSides,
+    ::testing::Combine(::testing::Values(0, 1, 2, 3),
+                       ::testing::Values(SideCase{"Open", false, false, false, false, true},
+                                         SideCase{"Walled", true, false, false, true, true},
+                                         SideCase{"Visited", false, true, false, true, false},
+                                         SideCase{"OnTheEdge", false, false, true, true, false})),
+    [](const auto& info) {
+      return std::string("Side") + std::to_string(std::get<0>(info.param)) +
+             std::get<1>(info.param).name;
+    });
+
 TEST_F(Explore, LeftBranchIsSkippedWhenTheFrontBranchReachedItAlready) {
   // 2 x 2 open, start facing east in the south-west cell: front (east) first; its recursion
   // comes round through the north row, so the left branch (north) finds (0, 1) visited.
@@ -206,8 +316,9 @@ TEST_P(ExploreFrom, MapsEveryReachableCellExactlyAndComesBack) {
   const StartCase c = GetParam();
   std::string drawing = small_maze;
   if (c.file != nullptr) {
-    drawing = text_of(std::string(MAZE_SHARED_MAZES) + "/" + c.file);
-    if (drawing.empty()) GTEST_SKIP() << "shared maze " << c.file << " not found";
+    const std::string path = contest_mazes::file(c.file);
+    SKIP_WITHOUT_CONTEST_MAZE(path);
+    drawing = text_of(path);
   }
   const std::optional<maze_double::Maze> maze = maze_double::Maze::parse(drawing);
   ASSERT_TRUE(maze);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "maze/maze_func_input.h"
+#include "maze/maze_target_rules.h"
 #include "maze_state.h"
 #include "robot_double.h"
 
@@ -57,6 +58,9 @@ TEST_P(TargetInput, ReadsAValidCellOrReportsTheEnd) {
   EXPECT_EQ(messages, message_lines);
 }
 
+// 65 characters that read as 25, off the map; their first 64 would read as 2.
+const std::string long_number_word = std::string(63, '0') + "25 1\n2 3\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, TargetInput,
     ::testing::Values(InputCase{"SpaceSeparated", "3 2\n", true, 3, 2, 0},
@@ -67,6 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"NegativeThenInside", "-1 1\n1 1\n", true, 1, 1, 1},
                       InputCase{"HugeNumbersAreOffTheMap",
                                 "99999999999999999999 1\n-99999999999 2\n1 2\n", true, 1, 2, 2},
+                      // As an int the magnitude would wrap to 1.
+                      InputCase{"HugeNegativeIsOffTheMap", "-4294967295 1\n2 2\n", true, 2, 2, 1},
+                      InputCase{"WordLongerThanAnyNumberIsNone", long_number_word.c_str(), true, 2,
+                                3, 1},
                       InputCase{"WordDropsTheRestOfItsLine", "abc 2 2\n3 3\n", true, 3, 3, 1},
                       InputCase{"DigitsWithTrailingLetters", "2x 1\n1 1\n", true, 1, 1, 1},
                       InputCase{"SecondWordNotANumber", "1 y 2 2\n1 3\n", true, 1, 3, 1},
@@ -94,6 +102,16 @@ TEST(TargetInputWord, VeryLongWordIsNotANumberAndIsDroppedWithItsLine) {
   std::fclose(in);
   EXPECT_EQ(target_x, 2);
   EXPECT_EQ(target_y, 3);
+}
+
+// Input of one endless word (/dev/zero types one): only its first characters are kept.
+TEST(TargetInputWord, EndlessWordKeepsOnlyItsFirstCharacters) {
+  target_words words;
+  int x = 0, y = 0;
+  for (int i = 0; i < 100000; ++i)
+    ASSERT_EQ(target_feed(words, '7', 4, 3, x, y), target_step::more);
+  EXPECT_EQ(words.word.size(), max_target_word);
+  EXPECT_TRUE(words.too_long);
 }
 
 // Input that never ends: the same refused line for ever, as `yes 9` types it. After
@@ -125,18 +143,18 @@ TEST(TargetInputStop, AStopSignalIsTakenWhileInputKeepsComing) {
   EXPECT_EXIT(readEndlessInputAndStop(), testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
-// A read cut short by a signal that is no stop is not the end of the input.
-struct InterruptedOnce {
-  bool interrupted = false;
+// Input whose first read fails with `error`; the reads after it give "2 2".
+struct FailingOnce {
+  int error;
+  int reads = 0;
   const char* text = "2 2\n";
   size_t at = 0;
 };
 
-ssize_t interruptedRead(void* cookie, char* buf, size_t size) {
-  auto& input = *static_cast<InterruptedOnce*>(cookie);
-  if (!input.interrupted) {
-    input.interrupted = true;
-    errno = EINTR;
+ssize_t failingOnceRead(void* cookie, char* buf, size_t size) {
+  auto& input = *static_cast<FailingOnce*>(cookie);
+  if (++input.reads == 1) {
+    errno = input.error;
     return -1;
   }
   const size_t n = std::min(size, std::strlen(input.text + input.at));
@@ -145,15 +163,28 @@ ssize_t interruptedRead(void* cookie, char* buf, size_t size) {
   return static_cast<ssize_t>(n);
 }
 
-TEST(TargetInputStop, AnInterruptedReadGoesOnReading) {
-  maze_test::reset_maze_state();
-  InterruptedOnce input;
-  std::FILE* in = fopencookie(&input, "r", {interruptedRead, nullptr, nullptr, nullptr});
-  ASSERT_NE(in, nullptr);
-  EXPECT_TRUE(read_target(in, 4, 3));
-  std::fclose(in);
-  EXPECT_EQ(target_x, 2);
-  EXPECT_EQ(target_y, 2);
+// A read cut short by a signal that is no stop is not the end of the input, and is made
+// again. A read that fails for good (a terminal that went away gives EIO) is the end: it is
+// not tried again and again, though here a retry would find a target.
+TEST(TargetInputStop, AnInterruptedReadGoesOnAFailedOneEndsTheInput) {
+  struct Case {
+    int error;
+    bool read;
+    int reads;
+  };
+  for (const Case c : {Case{EINTR, true, 2}, Case{EIO, false, 1}}) {
+    maze_test::reset_maze_state();
+    FailingOnce input{c.error};
+    std::FILE* in = fopencookie(&input, "r", {failingOnceRead, nullptr, nullptr, nullptr});
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(read_target(in, 4, 3), c.read) << c.error;
+    std::fclose(in);
+    EXPECT_EQ(input.reads, c.reads) << c.error;
+    if (c.read) {
+      EXPECT_EQ(target_x, 2);
+      EXPECT_EQ(target_y, 2);
+    }
+  }
 }
 
 }  // namespace

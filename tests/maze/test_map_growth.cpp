@@ -78,6 +78,18 @@ INSTANTIATE_TEST_SUITE_P(EachSide, GrowthToward,
                                            GrowthCase{-1, 2, 1, 0, 0, grown_east},
                                            GrowthCase{5, 2, 1, 1, 0, grown_west}));
 
+// A side first recorded as a wall (a failed reading) and then seen open grows the map; the
+// wall it had on the map's edge moves with the cell and is cleared, on every side.
+TEST_P(GrowthToward, WallOnTheEdgeThenSeenOpenIsCleared) {
+  const GrowthCase c = GetParam();
+  maze_entry(0, 0, c.dir, 0);
+  maze_entry(0, 0, c.dir, 1);
+  ASSERT_EQ(static_cast<int>(mark.size()), c.columns);
+  for (size_t x = 0; x < wall.size(); ++x)
+    for (size_t y = 0; y < wall[x].size(); ++y)
+      EXPECT_EQ(wall[x][y], (std::array<int, 2>{0, 0})) << x << ' ' << y;
+}
+
 // A map one row or column short of the largest maze, with the robot on the edge toward d.
 struct LimitCase {
   const char* name;
@@ -211,13 +223,14 @@ TEST_F(MapGrowth, DrawingOracleNamesEveryEdgeTheMapHoldsOtherwise) {
 
 TEST_F(MapGrowth, EmptyGridsAreReportedAndLeftAlone) {
   testing::internal::CaptureStdout();
-  mark.clear();
+  std::vector<std::vector<int>>().swap(mark);  // empty, its storage given back
   maze_entry(0, 0, 1, 1);
+  maze_entry(0, 0, 0, 1);  // the edge test toward north reads the map's height
   wall.clear();
   mark.assign(1, std::vector<int>(1, 0));
   maze_entry(0, 0, 0, 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "error: mark or wall empty\nerror: mark or wall empty\n");
+            "error: mark or wall empty\nerror: mark or wall empty\nerror: mark or wall empty\n");
   EXPECT_TRUE(wall.empty());
   EXPECT_EQ(rob_x, 0);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,34 @@ INSTANTIATE_TEST_SUITE_P(Limits, TurnCount,
                          ::testing::Values(CountCase{-1, 10, 25}, CountCase{1, 10, 25},
                                            CountCase{-1, 7, 36},  // 245, then 252 overshoots
                                            CountCase{2, 10, 58}, CountCase{2, 7, 83}));
+
+// The left wheel turns faster than the right at the turn duties (20 against 18), and its
+// count runs ahead: the turn ends on the right wheel's count, whichever wheel is ahead.
+TEST_F(Moves, TurnCountsTheRightWheelOnly) {
+  struct Case {
+    int turn, left_step;
+    const char* event;
+  };
+  for (const Case c : {Case{-1, 30, "turn -1"}, Case{1, 30, "turn 1"}, Case{2, 30, "turn 2"},
+                       Case{-1, 3, "turn -1"}}) {
+    maze_double::Options options;
+    options.left_turn_step = c.left_step;
+    auto& w = centre(0, options);
+    BOTturn(c.turn);
+    EXPECT_EQ(w.events(), (Strings{c.event})) << c.turn << ' ' << c.left_step;
+  }
+}
+
+// A reading of the lowest int has no int absolute value; it counts as far past the limit.
+TEST_F(Moves, ReadingOfTheLowestIntEndsTheTurn) {
+  maze_double::Options options;
+  options.stall_turn = true;
+  options.stalled_reading = std::numeric_limits<int>::min();
+  auto& w = centre(0, options);
+  BOTturn(-1);
+  EXPECT_EQ(calls_named({"ENCODERRead"}).size(), 1u);
+  EXPECT_EQ(w.calls().back(), "MOTORDriveRaw(2,0)");
+}
 
 void report_polls() {
   size_t polls = 0;

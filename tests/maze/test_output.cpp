@@ -1,7 +1,11 @@
 // The console printers' corner cases; whole reports are checked byte for byte by the
 // run-sequence tests.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "maze/maze_func_output.h"
@@ -33,6 +37,30 @@ TEST(Output, MoveListOfNoMovesIsTwoLineEnds) {
   testing::internal::CaptureStdout();
   output_arrpath(3, moves.data());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "3 3 0 \n\n");
+}
+
+// A line end reaches whoever reads the output at once, pipe or file, not only when the
+// buffer fills or the program ends: the child here ends without flushing anything itself.
+TEST(Output, EveryLineEndIsFlushed) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  std::fflush(stdout);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    const std::vector<int> moves{3, 0};
+    output_arrpath(2, moves.data());
+    std::printf("unflushed");
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string got;
+  char buf[64];
+  for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+  close(pipe_fds[0]);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(got, "3 0 \n\n");
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The wall-following straight drive and its controller arithmetic.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -92,7 +96,25 @@ INSTANTIATE_TEST_SUITE_P(
         // 41 x 0.22 + -5 x 0.004 - 7 = 1.999999
         RoundingCase{41, 48, -46, 1, "MOTORDriveRaw(2,16)", "MOTORDriveRaw(1,15)"},
         // -41 x 0.22 + 5 x 0.004 + 7 = -1.999999
-        RoundingCase{-41, -48, 46, -1, "MOTORDriveRaw(2,14)", "MOTORDriveRaw(1,17)"}));
+        RoundingCase{-41, -48, 46, -1, "MOTORDriveRaw(2,14)", "MOTORDriveRaw(1,17)"},
+        // (-76 x 0.22 + -70 x 0.004) + 16 is -1 exactly in single precision; summed in any
+        // other order, (-16.72 + 16) - 0.28 or -16.72 + (-0.28 + 16), it is -0.999999.
+        RoundingCase{-76, -92, 6, -1, "MOTORDriveRaw(2,14)", "MOTORDriveRaw(1,17)"}));
+
+// The sum term tips a correction over a whole number: 1 x 0.22 + 190 x 0.004 = 0.98 stays 0,
+// and with the error sum clamped, 1 x 0.22 + 200 x 0.004 = 1.02 gives 1.
+TEST_F(Pid, ErrorSumTipsTheCorrectionOverAWholeNumber) {
+  struct Case {
+    int err_sum_before, correction;
+  };
+  for (const Case c : {Case{189, 0}, Case{199, 1}, Case{260, 1}}) {
+    in_corridor();
+    err = err_old = 1;
+    err_sum = c.err_sum_before;
+    PID_AL();
+    EXPECT_EQ(Kpid_speed, c.correction) << c.err_sum_before;
+  }
+}
 
 TEST_F(Pid, SumTermAloneNeverChangesTheCommand) {
   in_corridor();
@@ -166,16 +188,29 @@ TEST_P(PidWindow, SideReadingsChooseTheErrorByTheFirstCaseThatApplies) {
   }
 }
 
+// The windows at their edges: both walls while each side lies in 21..124, then the left
+// wall alone while it lies in 21..149, then the right wall alone in 21..149.
 INSTANTIATE_TEST_SUITE_P(Windows, PidWindow,
-                         ::testing::Values(WindowCase{76, 50, 10, false},    // both walls
-                                           WindowCase{141, 60, 38, false},   // left 125: left
-                                           WindowCase{166, 90, -3, false},   // left 150: right
-                                           WindowCase{140, 124, 0, false},   // both at 124
-                                           WindowCase{36, 300, 0, true},     // left 20: none
-                                           WindowCase{37, 300, -66, false},  // left 21: left
-                                           WindowCase{300, 21, 66, false},   // right 21: right
-                                           WindowCase{300, 20, 0, true},     // right 20: none
-                                           WindowCase{-1, -1, 0, true},      // failed reads
+                         ::testing::Values(WindowCase{76, 50, 10, false},     // both walls
+                                           WindowCase{141, 60, 38, false},    // left 125: left
+                                           WindowCase{166, 90, -3, false},    // left 150: right
+                                           WindowCase{140, 124, 0, false},    // both at 124
+                                           WindowCase{37, 21, 0, false},      // both at 21
+                                           WindowCase{76, 124, -64, false},   // right 124: both
+                                           WindowCase{76, 125, -27, false},   // right 125: left
+                                           WindowCase{76, 21, 39, false},     // right 21: both
+                                           WindowCase{76, 20, -27, false},    // right 20: left
+                                           WindowCase{76, 10, -27, false},    // right 10: left
+                                           WindowCase{36, 60, 27, false},     // left 20: right
+                                           WindowCase{140, 300, 37, false},   // left 124: left
+                                           WindowCase{165, 300, 62, false},   // left 149: left
+                                           WindowCase{36, 300, 0, true},      // left 20: none
+                                           WindowCase{37, 300, -66, false},   // left 21: left
+                                           WindowCase{300, 21, 66, false},    // right 21: right
+                                           WindowCase{300, 149, -62, false},  // right 149: right
+                                           WindowCase{300, 150, 0, true},     // right 150: none
+                                           WindowCase{300, 20, 0, true},      // right 20: none
+                                           WindowCase{-1, -1, 0, true},       // failed reads
                                            WindowCase{1000, 1000, 0, true}));
 
 TEST_F(Pid, StartsTheMotorsRightFirstAndReturnsWithThemRunning) {
@@ -272,6 +307,42 @@ TEST_F(Pid, FrontSensorThatNeverAnswersEndsTheRunAfterThreeBlindDrives) {
   PIDStraight();
   blind_drives(2);
   SUCCEED();
+}
+
+// Poses at the ends of the int range: the distance of a jump from one end to the other
+// does not fit an int, nor does its difference in x or y. The drive ends in that cycle.
+TEST_F(Pid, WildPoseJumpEndsTheDriveInItsCycle) {
+  constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  struct Case {
+    std::array<int, 2> from, to;
+  };
+  for (const Case& c : {Case{{lo, 0}, {hi, 0}}, Case{{0, hi}, {0, lo}}, Case{{lo, lo}, {hi, hi}},
+                        Case{{hi, lo}, {lo + 1, hi}}}) {
+    maze_double::Options options;
+    options.stall_drive = true;  // nothing but the jump moves the pose
+    auto& w = in_corridor(options);
+    w.script_poses({c.from, c.to});
+    PIDStraight();
+    EXPECT_EQ(calls_named({"PSDGetRaw(1)"}).size(), 1u) << c.from[0] << ' ' << c.from[1];
+  }
+}
+
+void report_clock() {
+  std::fprintf(stderr, "at %lld us\n", static_cast<long long>(maze_double::world().now_us()));
+}
+
+// Odometry that never advances: the drive gives up 120 s after it began, not before.
+void drive_without_odometry() {
+  std::atexit(report_clock);
+  PIDStraight();
+}
+
+TEST_F(Pid, DriveWithoutOdometryGivesUpAfterTwoMinutes) {
+  maze_double::Options options;
+  options.stall_drive = true;
+  in_corridor(options);
+  EXPECT_EXIT(drive_without_odometry(), ::testing::ExitedWithCode(EXIT_drive_stalled),
+              "straight drive stalled: 0 mm of 330 after 120 s\nat 120[0-9]{6} us\n");
 }
 
 TEST_F(Pid, EndsInTheFirstCycleWhoseDistanceReachesTheMoveLength) {

@@ -1,6 +1,8 @@
 // Flood fill, route building and route driving on flattened maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,44 @@ TEST_F(Route, DistancesFollowRecordedWallsLikeABreadthFirstSearch) {
   // Labelled only in a later pass, which the early stop never runs.
   EXPECT_EQ(at(map, 1, 1), -1);
   EXPECT_EQ(route(map, 1, 2), (Ints{3, 3, 0, 0, 1, 1, 2}));
+}
+
+TEST_F(Route, RouteNeverCrossesARecordedWall) {
+  // (1, 1) is 2 moves away both through (0, 1) and through (1, 0), but a wall stands between
+  // (0, 1) and (1, 1): the step back from the target must not take the preferred west
+  // neighbour across it.
+  open(2, 2);
+  wall_east_of(0, 1);
+  const Ints map = flood_from(0, 0, 2, 2);
+  ASSERT_EQ(map, (Ints{0, 1, 1, 2}));
+  EXPECT_EQ(route(map, 2, 2), (Ints{3, 0}));
+}
+
+// A 4 x 4 spiral walled so that most of its 15 moves lead west or south, against the sweep's
+// order: each of those needs a pass of its own, 10 passes in all, more than the map's width
+// and height together. The limit of size_x x size_y passes lets the target be reached.
+TEST_F(Route, WindingRouteNeedsMorePassesThanTheMapHasRowsAndColumns) {
+  open(4, 4);
+  const std::vector<std::array<int, 2>> spiral = {{3, 3}, {2, 3}, {1, 3}, {0, 3}, {0, 2}, {0, 1},
+                                                  {0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2},
+                                                  {2, 2}, {1, 2}, {1, 1}, {2, 1}};
+  // Every inner edge walled, then the spiral's own edges opened.
+  for (int x = 0; x < 4; ++x) {
+    for (int y = 0; y < 4; ++y) {
+      if (x < 3) wall_east_of(x, y);
+      if (y < 3) wall_north_of(x, y);
+    }
+  }
+  for (size_t k = 1; k < spiral.size(); ++k) {
+    const auto [ax, ay] = spiral[k - 1];
+    const auto [bx, by] = spiral[k];
+    if (ay == by) copy_wall_[((std::max(ax, bx)) * 5 + ay) * 2 + 1] = 0;
+    if (ax == bx) copy_wall_[(ax * 5 + std::max(ay, by)) * 2] = 0;
+  }
+  const Ints map = flood_from(3, 3, 3, 2);
+  for (size_t k = 0; k < spiral.size(); ++k)
+    EXPECT_EQ(at(map, spiral[k][0], spiral[k][1]), static_cast<int>(k)) << k;
+  EXPECT_EQ(route(map, 3, 2), (Ints{1, 1, 1, 2, 2, 2, 3, 3, 3, 0, 0, 1, 1, 2, 3}));
 }
 
 TEST_F(Route, UnreachableTargetKeepsMinusOneAndGivesNoMovesAndNoMotion) {

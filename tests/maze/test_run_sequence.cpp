@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "contest_mazes.h"
+
 namespace {
 
 struct ProgramRun {
@@ -98,15 +100,38 @@ TEST(RunSequence, TwoByTwoExampleDrivesOneCellEast) {
             "[turn 1] [move 3]\n");
 }
 
-TEST(RunSequence, UnreachableTargetPrintsAnEmptyMoveListAndStaysPut) {
-  const ProgramRun run = run_program("walled_off_2x2.txt", "2 2\n");
+// The distance map and the move list of a run, and where the robot ends.
+struct RouteCase {
+  const char* name;
+  const char* maze;
+  const char* input;
+  std::string distances_and_moves;
+  const char* where;  // in the double's report
+};
+
+class RunRoute : public ::testing::TestWithParam<RouteCase> {};
+
+TEST_P(RunRoute, PrintsTheDistancesAndMovesAndEndsThere) {
+  const RouteCase c = GetParam();
+  const ProgramRun run = run_program(c.maze, c.input);
   EXPECT_EQ(run.status, 0) << run.err;
   const auto distances = run.out.find(distance_label);
   ASSERT_NE(distances, std::string::npos) << run.out;
-  EXPECT_EQ(run.out.substr(distances),
-            distance_label + "1\t-1\t\n0\t1\t\n\n" + moves_label + "\n\n");
-  EXPECT_NE(robot_report(run).find("cell 0 0, heading 2"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.substr(distances), distance_label + c.distances_and_moves);
+  EXPECT_NE(robot_report(run).find(c.where), std::string::npos) << run.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, RunRoute,
+    ::testing::Values(
+        // An unreachable target: an empty move list, and the robot stays put.
+        RouteCase{"UnreachableTarget", "walled_off_2x2.txt", "2 2\n",
+                  "1\t-1\t\n0\t1\t\n\n" + moves_label + "\n\n", "cell 0 0, heading 2"},
+        // Wider than high: the target's distance is read column by column, x times the
+        // height plus y; the other way round, (3, 1) would read the distance of (2, 1).
+        RouteCase{"TargetOfAWideMap", "open_3x2.txt", "3 1\n",
+                  "1\t2\t3\t\n0\t1\t2\t\n\n" + moves_label + "3 3 \n\n", "cell 2 0, heading 3"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunSequence, TargetCountsInTheGrownMapWhenTheStartIsNotTheCorner) {
   // Started in the north-east cell facing north: the map grows west and south, so the start
@@ -177,6 +202,8 @@ TEST_P(RunEnds, WithItsOwnStatusAMessageAndTheMotorsStopped) {
   EXPECT_EQ(run.status, c.status) << run.err;
   EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   EXPECT_NE(robot_report(run).find("double: motors 0 0,"), std::string::npos) << run.err;
+  // Last, the account of what the robot is missing.
+  EXPECT_NE(robot_report(run).find("[missing parts reported]\n"), std::string::npos) << run.err;
   EXPECT_EQ(run.out.find(distance_label), std::string::npos) << run.out;
 }
 
@@ -206,7 +233,7 @@ class CorrectedDrive : public ::testing::TestWithParam<SameRunCase> {};
 
 TEST_P(CorrectedDrive, MakesTheSameRunAsTheDriveAsSpecified) {
   const SameRunCase c = GetParam();
-  if (c.maze.front() == '/' && !std::ifstream(c.maze)) GTEST_SKIP() << "no maze " << c.maze;
+  SKIP_WITHOUT_CONTEST_MAZE(c.maze);
   const std::vector<std::string> start = {std::string("MAZE_DOUBLE_START=") + c.start};
   std::vector<std::string> corrected = start;
   // The unknown setting shows that the line was read.
@@ -227,8 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SameRunCase{"TwoByTwo", "open_2x2.txt", "2 1\n", "0 0 0"},
                       SameRunCase{"StartAway", "open_2x2.txt", "1 1\n", "1 1 0"},
                       SameRunCase{"Corridor", "corridor_2x1.txt", "1 1\n", "1 0 0"},
-                      SameRunCase{"Contest", std::string(MAZE_SHARED_MAZES) + "/japan2015-ef.txt",
-                                  "8 8\n", "0 0 0"}),
+                      SameRunCase{"Contest", contest_mazes::file("japan2015-ef.txt"), "8 8\n",
+                                  "0 0 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,3 +4,4 @@
 
 extern int fakeI2CSetupResult;
 extern int fakeI2CSetupCalls;
+extern int fakeI2CSetupAddress;  // the device address of the last call

@@ -179,7 +179,10 @@ INSTANTIATE_TEST_SUITE_P(Fields, HdtDeviceNumber,
                          testing::Values(NumberCase{"a", 10}, NumberCase{"10", 16},
                                          NumberCase{"01", 1}, NumberCase{"0x1F", 31},
                                          NumberCase{"7g", 7}, NumberCase{"zz", 0},
-                                         NumberCase{"FFFFFFFFFF", 0xFFFFFFFFu}));
+                                         NumberCase{"f", 15}, NumberCase{"0xfF", 255},
+                                         NumberCase{"FFFFFFFFFF", 0xFFFFFFFFu},
+                                         // Past 32 bits it stays at the most, not wrapped.
+                                         NumberCase{"100000000", 0xFFFFFFFFu}));
 
 TEST(HdtLoad, LongNamesAreCutTo79Characters) {
   std::string longName(200, 'n');
@@ -187,6 +190,16 @@ TEST(HdtLoad, LongNamesAreCutTo79Characters) {
   loadMotors("MOTOR " + longName + " " + longName + "\nTABLE " + longName + "\n1\nEND\n", l);
   ASSERT_NE(l.devices, nullptr);
   EXPECT_EQ(std::string(l.devices->name), "MOTOR " + std::string(73, 'n'));
+  EXPECT_EQ(std::string(l.devices->tablename), std::string(79, 'n'));
+  ASSERT_NE(l.devices->table, nullptr);
+  EXPECT_EQ(std::string(l.tables->name), std::string(79, 'n'));
+}
+
+TEST(HdtLoad, NamesOfExactlyEightyCharactersAreCutToo) {
+  const std::string name(80, 'n');
+  Loaded l;
+  loadMotors("MOTOR 1 " + name + "\nTABLE " + name + "\n1\nEND\n", l);
+  ASSERT_NE(l.devices, nullptr);
   EXPECT_EQ(std::string(l.devices->tablename), std::string(79, 'n'));
   ASSERT_NE(l.devices->table, nullptr);
   EXPECT_EQ(std::string(l.tables->name), std::string(79, 'n'));
@@ -469,6 +482,20 @@ TEST(HdtMotion, SettingsBeyondTheCapacityAreReportedNotWritten) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "MOTION: more than 2 settings, \"c=3\" ignored\n");
   EXPECT_EQ(read[2].value, 99);
+}
+
+// No room at all, or none to write to: every setting is reported, nothing written.
+TEST(HdtMotion, NoRoomTakesNoSetting) {
+  std::string path = fileWith("MOTION a=1\n");
+  HDTSetting read[1] = {};
+  read[0].value = 99;
+  for (HDTSetting* settings : {static_cast<HDTSetting*>(nullptr), read}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(HDTLoadMOTION(path.c_str(), settings, settings == nullptr ? 4 : -1), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "MOTION: more than 0 settings, \"a=1\" ignored\n");
+  }
+  EXPECT_EQ(read[0].value, 99);
 }
 
 }  // namespace

@@ -97,6 +97,21 @@ INSTANTIATE_TEST_SUITE_P(Lines, SerialBadInterface,
                          testing::Values("USB\n", "USB 0 A\n", "USB 5 A\n", "USB x A\n",
                                          "USB -1 A\n", "USB 4294967297 A\n", "USB\t1 A\n"));
 
+// Each load starts interface 1 from its default device: a path found by a load that then
+// failed is not kept by the next load, which finds nothing for it.
+TEST_F(SerialPaths, EveryLoadStartsInterfaceOneFromItsDefault) {
+  kit::writeHdt("USB 1 A\nUSB 7 B\n");
+  kit::setUsbOutput("x-A-y:/dev/a\n");
+  kit::printedBy([] { EXPECT_EQ(SERGetPaths(), 1); });
+  ASSERT_STREQ(USBPATH1, "/dev/a");
+  ASSERT_EQ(SERPathInit, 0);
+
+  kit::writeHdt("USB 1 A\n");
+  kit::setUsbOutput("x-Other-y:/dev/other\n");
+  EXPECT_EQ(SERGetPaths(), 0);
+  EXPECT_STREQ(USBPATH1, "/dev/ttyACM0");
+}
+
 TEST_F(SerialPaths, LineWithoutNameKeepsThePathButRunsTheTool) {
   // The kind is the first three characters: "USBX" is a USB line too.
   kit::writeHdt("USB 1\nUSBX 2 A\n");
@@ -132,6 +147,32 @@ TEST_F(SerialPaths, ToolCommandIsQuotedForTheShell) {
   EXPECT_EQ(kit::toolRuns(), 1);
   EXPECT_STREQ(USBPATH1, "/dev/a");
   EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+// The path table holds 255 characters a path, and the open works on a copy of 99.
+TEST_F(SerialPaths, PathLimitsHoldAtTheirExactLengths) {
+  struct Case {
+    size_t length;
+    bool in_table;  // the found path is kept
+    bool opened;    // the open is tried (and fails: there is no such device)
+  };
+  for (const Case c : {Case{255, true, false}, Case{256, false, false}, Case{99, true, true},
+                       Case{100, true, false}}) {
+    kit::resetLink();
+    const std::string path = "/nonexistent/" + std::string(c.length - 13, 'p');
+    ASSERT_EQ(path.size(), c.length);
+    kit::writeHdt("USB 1 A\n");
+    kit::setUsbOutput("x-A-y:" + path + "\n");
+    auto loaded = kit::printedBy([] { EXPECT_EQ(SERGetPaths(), 0); });
+    EXPECT_EQ(std::string(USBPATH1), c.in_table ? path : "/dev/ttyACM0") << c.length;
+    EXPECT_EQ(loaded.err.find("too long") != std::string::npos, !c.in_table) << c.length;
+    if (!c.in_table) continue;  // the default device is not for a test to open
+
+    auto printed = kit::printedBy([] { EXPECT_EQ(SERInit(1, 115200, 0), 1); });
+    EXPECT_EQ(printed.err.find("error opening port " + path + "\n") != std::string::npos, c.opened)
+        << c.length << ": " << printed.err;
+    EXPECT_EQ(printed.err.find("too long") != std::string::npos, !c.opened) << c.length;
+  }
 }
 
 TEST_F(SerialPaths, OverlongPathsAreRefusedNeverOverrun) {

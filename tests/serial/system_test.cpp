@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "board_line.h"
 #include "fake_wiring_pi_i2c.h"
 #include "kit.h"
 #include "robot/command_runner.h"
@@ -29,7 +31,7 @@ class System : public testing::Test {
 
   // The board model on a pseudo-terminal, found through a USB line and usbSearch.
   void serveBoard() {
-    auto server = sim::PtyServer::start(board_);
+    auto server = sim::PtyServer::start(counted_);
     ASSERT_TRUE(server) << server.message();
     server_ = std::move(*server);
     kit::writeHdt("USB 1 IOBoard\n");
@@ -37,20 +39,27 @@ class System : public testing::Test {
   }
 
   sim::IoBoard board_;
+  board_line::CountedBoard counted_{board_};
   std::unique_ptr<sim::PtyServer> server_;
 };
 
+// Any descriptor for the probe's address 0x4D, 0 among them, is the direct-wired robot.
 TEST_F(System, DirectWiredHardwareIsVersion8WithoutSerialTraffic) {
-  fakeI2CSetupResult = 3;
-  char text[20] = "untouched";
-  EXPECT_EQ(OSVersionIO(text), 8);
-  EXPECT_STREQ(text, "8.0");
-  EXPECT_EQ(SERType, 0);
-  EXPECT_EQ(SERPathInit, 0);
-  char other[20] = "other";
-  EXPECT_EQ(OSVersionIO(other), 8);
-  EXPECT_STREQ(other, "other");
-  EXPECT_EQ(fakeI2CSetupCalls, 1);
+  for (int descriptor : {3, 0}) {
+    kit::resetLink();
+    fakeI2CSetupResult = descriptor;
+    fakeI2CSetupCalls = 0;
+    char text[20] = "untouched";
+    EXPECT_EQ(OSVersionIO(text), 8) << descriptor;
+    EXPECT_STREQ(text, "8.0");
+    EXPECT_EQ(fakeI2CSetupAddress, 0x4D);
+    EXPECT_EQ(SERType, 0);
+    EXPECT_EQ(SERPathInit, 0);
+    char other[20] = "other";
+    EXPECT_EQ(OSVersionIO(other), 8);
+    EXPECT_STREQ(other, "other");
+    EXPECT_EQ(fakeI2CSetupCalls, 1);
+  }
 }
 
 TEST_F(System, NoBusAndNoDeviceStillChoosesVersion7Once) {
@@ -94,6 +103,14 @@ TEST_F(System, RefusingBoardGivesTimeoutAndDash) {
   EXPECT_EQ(printed.err, "BOARD_VER: Timeout!!!\n");
   EXPECT_STREQ(text, "-");
   EXPECT_EQ(OSInitialised, 0);
+}
+
+// After the probe, the board is woken with an empty line and "O 0", then asked for "v".
+TEST_F(System, VersionQuerySendsItsTextCommandsInOrder) {
+  serveBoard();
+  char text[20] = {};
+  EXPECT_EQ(OSVersionIO7(text), 0);
+  EXPECT_EQ(server_->withDevice([&] { return counted_.received; }), "\r\rO 0\rv\r");
 }
 
 struct VersionCase {
@@ -144,6 +161,20 @@ INSTANTIATE_TEST_SUITE_P(
                     ExecuteCase{"head -c 1000000 /dev/zero | tr '\\0' a", std::string(2055, 'a')},
                     ExecuteCase{"head -c 2055 /dev/zero | tr '\\0' b; echo",
                                 std::string(2055, 'b')}));
+
+int openDescriptors() {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                        std::filesystem::directory_iterator()));
+}
+
+// The tool runs once for every USB line at every load of the paths: each run's pipe is
+// closed again, or the program runs out of descriptors.
+TEST(OSExecute, EveryRunClosesItsPipe) {
+  OSExecute("true");
+  const int before = openDescriptors();
+  for (int i = 0; i < 20; ++i) OSExecute("true");
+  EXPECT_EQ(openDescriptors(), before);
+}
 
 TEST(OSExecute, EachCallOverwritesTheBuffer) {
   char* first = OSExecute("echo first");

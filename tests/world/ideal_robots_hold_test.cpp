@@ -4,8 +4,8 @@
 // other phases) and with the busy wait 20 % faster or slower. Exactly: the program ends
 // normally, every reachable cell is visited, the report's walls are the true maze, the
 // target is reached and no wall is touched. Generated mazes need nothing outside the
-// repository; the contest mazes are skipped without ../shared/mazes. A 32 x 32 contest maze
-// with long corridors adds the case where a carried-over coast would pile up.
+// repository; the contest mazes are skipped without their collection (MAZE_CONTEST_MAZES). A 32 x
+// 32 contest maze with long corridors adds the case where a carried-over coast would pile up.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,7 +88,7 @@ TEST_P(IdealRobotsHold, TheWholeJobExactly) {
     maze = *generated;
   } else {
     const std::string path = e2e::sharedMaze(j.maze + ".txt");
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no contest maze at " << path;
+    SKIP_WITHOUT_CONTEST_MAZE(path);
     Expected<Maze> read = readMazeFile(path);
     ASSERT_TRUE(read) << read.message();
     maze = *read;

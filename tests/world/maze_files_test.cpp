@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "contest_mazes.h"
 #include "sim/world/builtin_maze.h"
 #include "sim/world/flood_fill.h"
 #include "sim/world/maze_files.h"
@@ -124,9 +125,17 @@ TEST(MazeText, WritingAndReadingBackGivesTheSameMaze) {
   EXPECT_EQ(parsed(formatMazeText(builtin)), builtin);
 }
 
-TEST(MazeText, ReadsEveryContestMazeAndWritesItBackByteForByte) {
+// The mazes of the repository's own (tests/data/world), drawn for these tests.
+std::string ownMaze(const std::string& name) {
+  return std::string(WORLD_DATA_DIR) + "/" + name;
+}
+
+// Every maze drawing of a folder reads, is 16 x 16 or 32 x 32, follows the contest start
+// convention (the south-west cell, open only to the north) and is written back byte for
+// byte. The number of drawings read.
+int expectContestDrawings(const fs::path& folder) {
   int files = 0;
-  for (const auto& entry : fs::directory_iterator(SHARED_MAZES_DIR)) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.path().extension() != ".txt") continue;
     ++files;
     SCOPED_TRACE(entry.path().filename().string());
@@ -134,19 +143,43 @@ TEST(MazeText, ReadsEveryContestMazeAndWritesItBackByteForByte) {
     EXPECT_TRUE(maze.width() == 16 || maze.width() == 32);
     EXPECT_EQ(maze.height(), maze.width());
     EXPECT_EQ(formatMazeText(maze), readAll(entry.path()));
-    // The start convention of the collection: the south-west cell, open only to the north.
     EXPECT_FALSE(maze.wall({0, 0}, Side::North));
     EXPECT_TRUE(maze.wall({0, 0}, Side::East));
   }
-  EXPECT_GT(files, 0) << "no mazes found in " << SHARED_MAZES_DIR;
+  return files;
+}
+
+TEST(MazeText, ReadsEveryMazeOfItsOwnAndWritesItBackByteForByte) {
+  EXPECT_EQ(expectContestDrawings(WORLD_DATA_DIR), 3);
+}
+
+TEST(MazeText, ReadsEveryContestMazeAndWritesItBackByteForByte) {
+  SKIP_WITHOUT_CONTEST_MAZES();
+  EXPECT_GT(expectContestDrawings(contest_mazes::folder()), 0)
+      << "no mazes found in " << contest_mazes::folder();
+}
+
+TEST(MazeText, MarksAndReachableAreas) {
+  const Maze classic = read(ownMaze("classic-16x16.txt"));
+  EXPECT_EQ(classic.startMarks(), (std::vector<Cell>{{0, 0}}));
+  EXPECT_EQ(classic.goalMarks().size(), 4u);
+  EXPECT_EQ(FloodFill(classic, {0, 0}).cells().size(), 256u);
+  const Maze corner = read(ownMaze("corner-5x5-of-16x16.txt"));
+  EXPECT_TRUE(corner.startMarks().empty());
+  EXPECT_TRUE(corner.goalMarks().empty());
+  const std::vector<Cell> reach = FloodFill(corner, {0, 0}).cells();
+  EXPECT_EQ(reach.size(), 25u);
+  for (Cell c : reach) EXPECT_TRUE(c.x < 5 && c.y < 5) << c.x << "," << c.y;
 }
 
 TEST(MazeText, ContestMazeMarksAndReachableAreas) {
-  const Maze japan = read(std::string(SHARED_MAZES_DIR) + "/japan2015-ef.txt");
+  SKIP_WITHOUT_CONTEST_MAZE(contest_mazes::file("japan2015-ef.txt"));
+  SKIP_WITHOUT_CONTEST_MAZE(contest_mazes::file("minimaze.txt"));
+  const Maze japan = read(contest_mazes::file("japan2015-ef.txt"));
   EXPECT_EQ(japan.startMarks(), (std::vector<Cell>{{0, 0}}));
   EXPECT_EQ(japan.goalMarks().size(), 4u);
   EXPECT_EQ(FloodFill(japan, {0, 0}).cells().size(), 256u);
-  const Maze mini = read(std::string(SHARED_MAZES_DIR) + "/minimaze.txt");
+  const Maze mini = read(contest_mazes::file("minimaze.txt"));
   EXPECT_TRUE(mini.startMarks().empty());
   const std::vector<Cell> reach = FloodFill(mini, {0, 0}).cells();
   EXPECT_EQ(reach.size(), 25u);
@@ -188,10 +221,10 @@ TEST(MazeBinary, ByteOneIsTheCellNorthOfTheStart) {
   EXPECT_TRUE(parseMazeBinary(bytes)->wall({1, 0}, Side::West));
 }
 
-TEST(MazeBinary, ContestMazesSurviveTheBinaryFormat) {
-  for (const char* name : {"apec2017.txt", "japan2021hef.txt"}) {
+TEST(MazeBinary, SixteenAndThirtyTwoSquareMazesSurviveTheBinaryFormat) {
+  for (const char* name : {"classic-16x16.txt", "half-size-32x32.txt"}) {
     SCOPED_TRACE(name);
-    const Maze text = read(std::string(SHARED_MAZES_DIR) + "/" + name);
+    const Maze text = read(ownMaze(name));
     const Maze binary = *parseMazeBinary(binaryOf(text));
     EXPECT_EQ(binary.walls(), text.walls());
   }
@@ -219,9 +252,10 @@ TEST(MazeFile, PicksTheFormatBySizeAndFirstByteAndNamesTheFile) {
     std::ofstream(dir / name, std::ios::binary) << bytes;
     return (dir / name).string();
   };
-  const Maze apec = read(std::string(SHARED_MAZES_DIR) + "/apec2017.txt");
-  const std::vector<uint8_t> bin = binaryOf(apec);
-  EXPECT_EQ(read(write("apec.maz", std::string(bin.begin(), bin.end()))).walls(), apec.walls());
+  const Maze classic = read(ownMaze("classic-16x16.txt"));
+  const std::vector<uint8_t> bin = binaryOf(classic);
+  EXPECT_EQ(read(write("classic.maz", std::string(bin.begin(), bin.end()))).walls(),
+            classic.walls());
 
   // Every message begins with the file; a drawing's fault also says where it lies.
   struct Case {

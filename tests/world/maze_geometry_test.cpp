@@ -50,8 +50,11 @@ TEST(MazeGeometry, RaysMeetTheNearestWallFace) {
 }
 
 TEST(MazeGeometry, RayWalkAgreesWithTestingEveryWall) {
-  // A contest maze, rays from many points in many directions, against the slow way.
-  const Maze maze = *readMazeFile(std::string(SHARED_MAZES_DIR) + "/training-8x8-test1.txt");
+  // A 16 x 16 maze of the tests' own, rays from many points in many directions, against the
+  // slow way.
+  const Expected<Maze> read = readMazeFile(std::string(WORLD_DATA_DIR) + "/classic-16x16.txt");
+  ASSERT_TRUE(read) << read.message();
+  const Maze& maze = *read;
   const MazeGeometry g(maze, kPitch, kWall);
   for (int i = 0; i < 400; ++i) {
     const Vec2 origin{std::fmod(i * 137.3, 16 * kPitch), std::fmod(i * 311.7, 16 * kPitch)};
