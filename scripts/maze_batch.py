@@ -60,7 +60,7 @@ def parse_seeds(text):
 def parse_setting(text):
     """'LABEL=maze-sim options' (the options split as a shell would)."""
     label, eq, args = text.partition("=")
-    if not eq or not label or any(c in label for c in "/ "):
+    if not eq or not label or label in (".", "..") or any(c in label for c in "/ "):
         raise ValueError(f"setting '{text}': give LABEL=OPTIONS, e.g. corrected=--drive corrected")
     return Setting(label, shlex.split(args))
 

@@ -121,6 +121,22 @@ expect(rows(os.path.join(out + "-given", "success-rate.csv"))[0]["goal"] == "1,1
 expect(rows(os.path.join(out + "-typed", "batch.csv"))[0]["goal"] == "typed 1,1",
        "the typed target is not the table's")
 
+# A profile file given by its path: its runs go under its name inside the output folder.
+profile = os.path.join(work, "profile dir", "my-robot.robot")
+os.makedirs(os.path.dirname(profile))
+with open(profile, "w") as f:
+    f.write("name = my-robot\nbase = ideal-io8\n")
+out = os.path.join(work, "profile-file")
+done = script("success-rate", "--mazes", fixtures, "--only", "open-2x2", "--seeds", "1",
+              "--robot", profile, "--out", out)
+table = rows(os.path.join(out, "success-rate.csv")) if done.returncode == 0 else []
+expect(len(table) == 1 and table[0]["setting"] == "my-robot" and table[0]["correct"] == "yes",
+       f"success-rate with a profile file: {done.stderr[-400:]} {table}")
+expect(all(r["folder"].startswith(out + os.sep) for r in table),
+       f"a profile file's runs outside the output folder: {[r['folder'] for r in table]}")
+expect(os.listdir(os.path.dirname(profile)) == ["my-robot.robot"],
+       "success-rate wrote beside the profile file")
+
 for f in failures:
     print(f)
 print(f"{len(failures)} problem(s)")
